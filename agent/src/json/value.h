@@ -1,0 +1,108 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ombrix::json {
+
+class Value;
+
+using Array = std::vector<Value>;
+
+// Members are kept in ascending byte order of their names, one member per name,
+// so that every object is written in the one order the protocol uses.
+class Object {
+ public:
+  using Member = std::pair<std::string, Value>;
+  using const_iterator = std::vector<Member>::const_iterator;
+
+  Object() = default;
+
+  // Stores `value` under `name`, replacing a present member.
+  void set(std::string name, Value value);
+  // Null when absent.
+  const Value* find(std::string_view name) const;
+  Value* find(std::string_view name);
+  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  // True when a member was removed.
+  bool erase(std::string_view name);
+
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  const_iterator begin() const { return members_.begin(); }
+  const_iterator end() const { return members_.end(); }
+
+  bool operator==(const Object&) const;
+
+ private:
+  std::vector<Member> members_;
+};
+
+// A JSON value. Numbers are exactly one of: unsigned 64-bit, negative signed
+// 64-bit, or double; a non-negative signed integer is stored as unsigned and a
+// non-finite double as null.
+class Value {
+ public:
+  enum class Kind { kNull, kBool, kUnsigned, kSigned, kDouble, kString, kArray, kObject };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+  Value(T n) {
+    if constexpr (std::is_signed_v<T>) {
+      if (n < 0) {
+        v_ = static_cast<std::int64_t>(n);
+        return;
+      }
+    }
+    v_ = static_cast<std::uint64_t>(n);
+  }
+  Value(double d);
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Object o) : v_(std::move(o)) {}
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool is_null() const { return kind() == Kind::kNull; }
+  bool is_bool() const { return kind() == Kind::kBool; }
+  bool is_number() const {
+    return kind() == Kind::kUnsigned || kind() == Kind::kSigned || kind() == Kind::kDouble;
+  }
+  bool is_integer() const { return kind() == Kind::kUnsigned || kind() == Kind::kSigned; }
+  bool is_string() const { return kind() == Kind::kString; }
+  bool is_array() const { return kind() == Kind::kArray; }
+  bool is_object() const { return kind() == Kind::kObject; }
+
+  // Accessors require the matching kind.
+  bool as_bool() const { return std::get<bool>(v_); }
+  std::uint64_t as_unsigned() const { return std::get<std::uint64_t>(v_); }
+  std::int64_t as_signed() const { return std::get<std::int64_t>(v_); }
+  double as_double() const { return std::get<double>(v_); }
+  // Any number converted to the nearest double.
+  double to_double() const;
+  const std::string& as_string() const { return std::get<std::string>(v_); }
+  std::string& as_string() { return std::get<std::string>(v_); }
+  const Array& as_array() const { return std::get<Array>(v_); }
+  Array& as_array() { return std::get<Array>(v_); }
+  const Object& as_object() const { return std::get<Object>(v_); }
+  Object& as_object() { return std::get<Object>(v_); }
+
+  bool operator==(const Value&) const = default;
+
+ private:
+  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array,
+               Object>
+      v_;
+};
+
+}  // namespace ombrix::json

@@ -1,0 +1,19 @@
+# Every target of ours links ombrix_warnings; third-party code does not.
+add_library(ombrix_warnings INTERFACE)
+target_compile_options(ombrix_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion
+  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(OMBRIX_WERROR)
+  target_compile_options(ombrix_warnings INTERFACE -Werror)
+endif()
+
+# Registers a libFuzzer target when fuzzing is enabled (clang only).
+function(ombrix_add_fuzzer name)
+  if(NOT OMBRIX_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
