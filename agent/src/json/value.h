@@ -29,14 +29,14 @@ class Object {
   // Null when absent.
   const Value* find(std::string_view name) const;
   Value* find(std::string_view name);
-  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  bool contains(std::string_view name) const;
   // True when a member was removed.
   bool erase(std::string_view name);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  const_iterator begin() const { return members_.begin(); }
-  const_iterator end() const { return members_.end(); }
+  std::size_t size() const;
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
 
   bool operator==(const Object&) const;
 
@@ -55,8 +55,7 @@ class Value {
   Value(std::nullptr_t) {}
   Value(bool b) : v_(b) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  Value(T n) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T n) {
     if constexpr (std::is_signed_v<T>) {
       if (n < 0) {
         v_ = static_cast<std::int64_t>(n);
@@ -104,5 +103,22 @@ class Value {
                Object>
       v_;
 };
+
+// Defined here because Value must be complete first.
+inline bool Object::contains(std::string_view name) const {
+  return find(name) != nullptr;
+}
+inline std::size_t Object::size() const {
+  return members_.size();
+}
+inline bool Object::empty() const {
+  return members_.empty();
+}
+inline Object::const_iterator Object::begin() const {
+  return members_.begin();
+}
+inline Object::const_iterator Object::end() const {
+  return members_.end();
+}
 
 }  // namespace ombrix::json

@@ -1,0 +1,67 @@
+#include "json/value.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ombrix::json {
+
+namespace {
+
+// First member whose name is not below `name` (byte order).
+template <typename Members>
+auto lower_bound_by_name(Members& members, std::string_view name) {
+  return std::lower_bound(members.begin(), members.end(), name,
+                          [](const Object::Member& m, std::string_view n) {
+                            return std::string_view(m.first).compare(n) < 0;
+                          });
+}
+
+}  // namespace
+
+void Object::set(std::string name, Value value) {
+  auto it = lower_bound_by_name(members_, name);
+  if (it != members_.end() && it->first == name) {
+    it->second = std::move(value);
+    return;
+  }
+  // Builders usually insert in ascending order; appending is then the common case.
+  members_.emplace(it, std::move(name), std::move(value));
+}
+
+const Value* Object::find(std::string_view name) const {
+  auto it = lower_bound_by_name(members_, name);
+  return it != members_.end() && it->first == name ? &it->second : nullptr;
+}
+
+Value* Object::find(std::string_view name) {
+  auto it = lower_bound_by_name(members_, name);
+  return it != members_.end() && it->first == name ? &it->second : nullptr;
+}
+
+bool Object::erase(std::string_view name) {
+  auto it = lower_bound_by_name(members_, name);
+  if (it == members_.end() || it->first != name) return false;
+  members_.erase(it);
+  return true;
+}
+
+bool Object::operator==(const Object& other) const {
+  return members_ == other.members_;
+}
+
+Value::Value(double d) {
+  if (std::isfinite(d)) v_ = d;
+}
+
+double Value::to_double() const {
+  switch (kind()) {
+    case Kind::kUnsigned:
+      return static_cast<double>(as_unsigned());
+    case Kind::kSigned:
+      return static_cast<double>(as_signed());
+    default:
+      return as_double();
+  }
+}
+
+}  // namespace ombrix::json
