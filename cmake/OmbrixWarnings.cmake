@@ -8,7 +8,11 @@ if(OMBRIX_WERROR)
   target_compile_options(ombrix_warnings INTERFACE -Werror)
 endif()
 
-# Registers a libFuzzer target when fuzzing is enabled (clang only).
+# Registers a libFuzzer target when fuzzing is enabled (clang only). The fuzz
+# preset builds only the `fuzzers` target, which collects them all.
+if(OMBRIX_FUZZ)
+  add_custom_target(fuzzers)
+endif()
 function(ombrix_add_fuzzer name)
   if(NOT OMBRIX_FUZZ)
     return()
@@ -16,4 +20,5 @@ function(ombrix_add_fuzzer name)
   add_executable(${name} ${ARGN})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
 endfunction()
