@@ -1,0 +1,69 @@
+#include "frame_ring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "driver_globals.h"
+
+namespace ombrix::microphone {
+namespace {
+
+// The first cycles after a start can carry negative sample times; they map to the ring's end
+// like any other time. Times no 64-bit frame count can hold have no place.
+std::optional<UInt32> ring_position(Float64 sample_time) {
+  constexpr Float64 kLimit = 9223372036854775808.0;  // 2^63
+  if (!(sample_time > -kLimit && sample_time < kLimit)) return std::nullopt;
+  const SInt64 frames = static_cast<SInt64>(sample_time) % SInt64{kRingFrames};
+  return static_cast<UInt32>(frames < 0 ? frames + SInt64{kRingFrames} : frames);
+}
+
+// Calls copy(ring_position, buffer_frame, frames) for each contiguous chunk of the request.
+template <class CopyChunk>
+void for_each_chunk(UInt32 position, UInt32 frame_count, CopyChunk copy) {
+  UInt32 done = 0;
+  while (done < frame_count) {
+    const UInt32 chunk = std::min(frame_count - done, kRingFrames - position);
+    copy(position, done, chunk);
+    done += chunk;
+    position = 0;
+  }
+}
+
+}  // namespace
+
+void ring_read_and_clear(Float64 sample_time, UInt32 frame_count, void* buffer) {
+  const std::optional<UInt32> start = ring_position(sample_time);
+  if (!start) return;
+  auto* out = static_cast<unsigned char*>(buffer);
+  for_each_chunk(*start, frame_count, [out](UInt32 position, UInt32 first, UInt32 frames) {
+    RingFrame* ring = gRing + position;
+    unsigned char* target = out + std::size_t{first} * kBytesPerFrame;
+    for (UInt32 i = 0; i < frames; ++i) {
+      const UInt64 frame = ring[i].load(std::memory_order_relaxed);
+      ring[i].store(0, std::memory_order_relaxed);
+      std::memcpy(target + std::size_t{i} * kBytesPerFrame, &frame, kBytesPerFrame);
+    }
+  });
+}
+
+void ring_write(Float64 sample_time, UInt32 frame_count, const void* buffer) {
+  const std::optional<UInt32> start = ring_position(sample_time);
+  if (!start) return;
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  for_each_chunk(*start, frame_count, [in](UInt32 position, UInt32 first, UInt32 frames) {
+    RingFrame* ring = gRing + position;
+    const unsigned char* source = in + std::size_t{first} * kBytesPerFrame;
+    for (UInt32 i = 0; i < frames; ++i) {
+      UInt64 frame = 0;
+      std::memcpy(&frame, source + std::size_t{i} * kBytesPerFrame, kBytesPerFrame);
+      ring[i].store(frame, std::memory_order_relaxed);
+    }
+  });
+}
+
+void ring_clear() {
+  for (RingFrame& frame : gRing) frame.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace ombrix::microphone
