@@ -1,0 +1,27 @@
+#include "macos/cf/frame.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ombrix::macos {
+
+std::int64_t round_coordinate(double value) {
+  if (std::isnan(value)) return 0;
+  // 2^63 is exactly representable; anything at or beyond it does not fit.
+  constexpr double kTwoToThe63 = 9223372036854775808.0;
+  const double rounded = std::round(value);
+  if (rounded >= kTwoToThe63) return std::numeric_limits<std::int64_t>::max();
+  if (rounded < -kTwoToThe63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(rounded);
+}
+
+json::Value frame_json(const Frame& frame) {
+  json::Object object;
+  object.set("x", round_coordinate(frame.x));
+  object.set("y", round_coordinate(frame.y));
+  object.set("width", round_coordinate(frame.width));
+  object.set("height", round_coordinate(frame.height));
+  return object;
+}
+
+}  // namespace ombrix::macos

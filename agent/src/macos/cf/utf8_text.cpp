@@ -1,0 +1,84 @@
+#include "macos/cf/utf8_text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace ombrix::macos {
+namespace {
+
+constexpr std::string_view kEllipsis = "\u2026";
+constexpr std::string_view kReplacement = "\uFFFD";
+
+// A decoded character: its code point (negative when ill-formed) and where the next starts.
+struct Decoded {
+  UChar32 c;
+  std::size_t next;
+};
+
+Decoded decode_at(std::string_view text, std::size_t at) {
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  const std::int64_t length = static_cast<std::int64_t>(text.size());
+  auto i = static_cast<std::int64_t>(at);
+  UChar32 c = 0;
+  U8_NEXT(data, i, length, c);
+  return {c, static_cast<std::size_t>(i)};
+}
+
+// Start of the character that ends at `end`; an ill-formed tail counts as one byte.
+std::size_t start_of_previous(std::string_view text, std::size_t begin, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > begin && end - start < 4 && U8_IS_TRAIL(text[start])) --start;
+  return decode_at(text, start).next == end ? start : end - 1;
+}
+
+bool is_white_space(UChar32 c) {
+  return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
+
+}  // namespace
+
+std::string replace_invalid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const Decoded d = decode_at(bytes, i);
+    if (d.c < 0) {
+      out.append(kReplacement);
+    } else {
+      out.append(bytes.substr(i, d.next - i));
+    }
+    i = d.next;
+  }
+  return out;
+}
+
+std::optional<std::string> tidy_ui_text(std::string_view utf8) {
+  std::size_t begin = 0;
+  std::size_t end = utf8.size();
+  while (begin < end) {
+    const Decoded d = decode_at(utf8, begin);
+    if (!is_white_space(d.c)) break;
+    begin = d.next;
+  }
+  while (end > begin) {
+    const std::size_t previous = start_of_previous(utf8, begin, end);
+    if (!is_white_space(decode_at(utf8, previous).c)) break;
+    end = previous;
+  }
+  if (begin == end) return std::nullopt;
+
+  std::size_t cut = begin;
+  std::size_t chars = 0;
+  while (cut < end && chars < kMaxTextChars) {
+    cut = decode_at(utf8.substr(0, end), cut).next;
+    ++chars;
+  }
+  std::string text(utf8.substr(begin, cut - begin));
+  if (cut < end) text.append(kEllipsis);
+  return text;
+}
+
+}  // namespace ombrix::macos
