@@ -1,0 +1,225 @@
+// Black-box tests of the relay binary against a real Unix-socket server.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "byte_pump.h"
+#include "child_process.h"
+#include "temp_dir.h"
+#include "unix_listener.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<unsigned char>;
+
+const std::string kRelay = OMBRIX_CHROME_HOST_PATH;
+
+std::string unreachable(int error) {
+  return std::string("ombrix-chrome-host: the Ombrix app is not running (") + std::strerror(error) +
+         ")\n";
+}
+
+Bytes bytes_of(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+PumpOptions within(std::chrono::milliseconds limit) {
+  PumpOptions options;
+  options.limit = limit;
+  return options;
+}
+
+void write_fully(int fd, const Bytes& bytes) {
+  std::vector<Outgoing> out{{fd, bytes, bytes.size()}};
+  ASSERT_TRUE(pump(out, {}));
+}
+
+// Everything `fd` delivers until it ends (or 5 s pass).
+Bytes read_to_end(int fd) {
+  Bytes kept;
+  std::vector<Incoming> in{{fd, SIZE_MAX, &kept}};
+  EXPECT_TRUE(pump({}, in, within(5s))) << "no end of input within 5 s";
+  return kept;
+}
+
+class RelayTest : public ::testing::Test {
+ protected:
+  // Starts the relay on a listening socket and takes its connection.
+  void connect_relay(ChildStreams streams = {}) {
+    listener_.emplace(dir_.path() + "/app.sock");
+    relay_.emplace(std::vector<std::string>{kRelay, listener_->path()}, streams);
+    app_ = listener_->accept();
+    ASSERT_TRUE(app_.valid()) << "the relay did not connect";
+  }
+
+  TempDir dir_;
+  std::optional<UnixListener> listener_;
+  std::optional<ChildProcess> relay_;
+  UniqueFd app_;  // the host app's end of the connection
+};
+
+TEST_F(RelayTest, WithoutSocketPathExplainsUsage) {
+  ChildProcess relay({kRelay});
+  EXPECT_EQ(relay.wait(), "exit 64");
+  EXPECT_EQ(relay.errors(), "ombrix-chrome-host: started without a socket path\n");
+}
+
+TEST_F(RelayTest, UnreachableSocketNamesTheSystemError) {
+  const UniqueFd not_listening = bind_without_listening(dir_.path() + "/idle.sock");
+  const UniqueFd plain_file(creat((dir_.path() + "/file").c_str(), 0600));
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {dir_.path() + "/missing.sock", ENOENT},
+      {dir_.path() + "/idle.sock", ECONNREFUSED},
+      {dir_.path() + "/file/app.sock", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("path '" + c.path + "'");
+    ChildProcess relay({kRelay, c.path});
+    EXPECT_EQ(relay.wait(), "exit 69");
+    EXPECT_EQ(relay.errors(), unreachable(c.error));
+  }
+}
+
+TEST_F(RelayTest, AcceptsPathOf103BytesAndIgnoresFurtherArguments) {
+  UnixListener listener(dir_.path_of_length(103));
+  ChildProcess relay({kRelay, listener.path(), "chrome-extension://abc/"});
+  UniqueFd app = listener.accept();
+  ASSERT_TRUE(app.valid()) << "no connection on a 103-byte path";
+  write_fully(relay.input().get(), bytes_of("ping"));
+  Bytes got;
+  std::vector<Incoming> in{{app.get(), 4, &got}};
+  ASSERT_TRUE(pump({}, in));
+  EXPECT_EQ(got, bytes_of("ping"));
+  relay.input().reset();
+  EXPECT_EQ(relay.wait(), "exit 0");
+  EXPECT_EQ(relay.errors(), "");
+}
+
+TEST_F(RelayTest, RejectsPathOf104BytesWithoutTryingIt) {
+  // This platform's path field holds 104 bytes, so a listener there could be reached.
+  UnixListener listener(dir_.path_of_length(104));
+  ChildProcess relay({kRelay, listener.path()});
+  EXPECT_EQ(relay.wait(), "exit 69");
+  EXPECT_EQ(relay.errors(), unreachable(ENAMETOOLONG));
+  EXPECT_FALSE(listener.accept(0ms).valid()) << "the relay tried to connect";
+}
+
+TEST_F(RelayTest, EndOfInputOnEitherSideEndsTheRelayAfterWhatCameBefore) {
+  for (const bool browser_ends : {true, false}) {
+    SCOPED_TRACE(browser_ends ? "browser ends" : "app ends");
+    connect_relay();
+    UniqueFd& ending = browser_ends ? relay_->input() : app_;
+    const int other_side = browser_ends ? app_.get() : relay_->output().get();
+    write_fully(ending.get(), bytes_of("last words"));
+    ending.reset();
+    EXPECT_EQ(read_to_end(other_side), bytes_of("last words"));
+    EXPECT_EQ(relay_->wait(), "exit 0");
+    relay_.reset();
+    listener_.reset();
+    app_.reset();
+    unlink((dir_.path() + "/app.sock").c_str());
+  }
+}
+
+TEST_F(RelayTest, BrowserEndingLeavesUnreadAppBytesBehind) {
+  connect_relay();
+  // Fill the relay's way to the browser until the app can no longer write: the relay is then
+  // stuck writing to standard output with more waiting on the socket.
+  const Bytes sent = patterned_bytes(4 << 20, 7);
+  std::vector<Outgoing> out{{app_.get(), sent, sent.size()}};
+  EXPECT_FALSE(pump(out, {}, within(500ms)));
+  ASSERT_LT(out[0].sent, sent.size());
+
+  relay_->input().reset();
+  const Bytes got = read_to_end(relay_->output().get());
+  EXPECT_EQ(relay_->wait(), "exit 0");
+  EXPECT_LT(got.size(), out[0].sent) << "the relay kept going after the browser ended";
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin()));
+}
+
+TEST_F(RelayTest, RelaysTenMebibytesEachWayUnchanged) {
+  connect_relay();
+  const Bytes up = patterned_bytes(10 << 20, 1);
+  const Bytes down = patterned_bytes(10 << 20, 2);
+  Bytes got_up;
+  Bytes got_down;
+  std::vector<Outgoing> out{{relay_->input().get(), up, up.size()},
+                            {app_.get(), down, down.size()}};
+  std::vector<Incoming> in{{app_.get(), up.size(), &got_up},
+                           {relay_->output().get(), down.size(), &got_down}};
+  PumpOptions odd_reads;
+  odd_reads.read_chunk = 100000;
+  ASSERT_TRUE(pump(out, in, odd_reads));
+  EXPECT_TRUE(got_up == up) << "browser to app: " << got_up.size() << " bytes differ";
+  EXPECT_TRUE(got_down == down) << "app to browser: " << got_down.size() << " bytes differ";
+  relay_->input().reset();
+  EXPECT_EQ(relay_->wait(), "exit 0");
+}
+
+TEST_F(RelayTest, CompletesPartialWritesToSlowReaders) {
+  connect_relay();
+  // Both readers take small bites, so the relay's writes block; stopping and continuing it then
+  // cuts those writes short, and the rest must follow before anything else is read.
+  const Bytes up = patterned_bytes(2 << 20, 3);
+  const Bytes down = patterned_bytes(2 << 20, 4);
+  Bytes got_up;
+  Bytes got_down;
+  std::vector<Outgoing> out{{relay_->input().get(), up, up.size()},
+                            {app_.get(), down, down.size()}};
+  std::vector<Incoming> in{{app_.get(), up.size(), &got_up},
+                           {relay_->output().get(), down.size(), &got_down}};
+  const pid_t pid = relay_->pid();
+  const auto interrupt = [pid] {
+    kill(pid, SIGSTOP);
+    kill(pid, SIGCONT);
+    std::this_thread::sleep_for(50us);
+  };
+  PumpOptions slow = within(10s);
+  slow.read_chunk = 3000;
+  slow.between_rounds = interrupt;
+  ASSERT_TRUE(pump(out, in, slow));
+  EXPECT_TRUE(got_up == up) << "browser to app differs";
+  EXPECT_TRUE(got_down == down) << "app to browser differs";
+  relay_->input().reset();
+  EXPECT_EQ(relay_->wait(), "exit 0");
+}
+
+TEST_F(RelayTest, BrowserStreamClosedEndsTheRelayWithoutEcho) {
+  const struct {
+    const char* name;
+    ChildStreams streams;
+    bool close_output_reader;
+  } cases[] = {
+      {"standard output's reader gone", {}, true},
+      {"standard output not open", {.output = Stream::kClosed}, false},
+      {"standard input not open", {.input = Stream::kClosed}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect_relay(c.streams);
+    if (c.close_output_reader) relay_->output().reset();
+    // Best effort: the relay may already have closed the connection.
+    (void)send(app_.get(), "ping", 4, MSG_NOSIGNAL);
+    EXPECT_EQ(relay_->wait(), "exit 0");
+    EXPECT_EQ(read_to_end(app_.get()), Bytes()) << "the app's bytes came back to it";
+    relay_.reset();
+    listener_.reset();
+    app_.reset();
+    unlink((dir_.path() + "/app.sock").c_str());
+  }
+}
+
+}  // namespace
