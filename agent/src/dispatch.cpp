@@ -1,0 +1,40 @@
+#include "dispatch.h"
+
+#include <string>
+#include <variant>
+
+namespace ombrix {
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+// Answer of a command whose handler has not been built yet.
+Outcome not_available(std::string_view name) {
+  return AgentError{ErrorCode::kFailed, std::string(name) + " is not available yet"};
+}
+
+}  // namespace
+
+Outcome dispatch([[maybe_unused]] AgentContext& context, Command command) {
+  return std::visit(Overloaded{
+                        [&](ConfigureCommand&) { return not_available("configure"); },
+                        [&](PermissionsCommand&) { return not_available("permissions"); },
+                        [&](StateCommand&) { return not_available("state"); },
+                        [&](AppsCommand&) { return not_available("apps"); },
+                        [&](ClickCommand&) { return not_available("click"); },
+                        [&](DragCommand&) { return not_available("drag"); },
+                        [&](ScrollCommand&) { return not_available("scroll"); },
+                        [&](TypeCommand&) { return not_available("type"); },
+                        [&](KeyCommand&) { return not_available("key"); },
+                        [&](PressCommand&) { return not_available("press"); },
+                        [&](SetValueCommand&) { return not_available("setValue"); },
+                        [&](OpenCommand&) { return not_available("open"); },
+                        [&](ActivateCommand&) { return not_available("activate"); },
+                    },
+                    command);
+}
+
+}  // namespace ombrix

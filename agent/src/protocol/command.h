@@ -1,0 +1,158 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ombrix {
+
+// An element of a screen state, named by its number and the state's snapshot number.
+struct ElementTarget {
+  std::int64_t element = 0;
+  std::int64_t snapshot = 0;
+
+  bool operator==(const ElementTarget&) const = default;
+};
+
+// A place in global screen points.
+struct PointTarget {
+  double x = 0.0;
+  double y = 0.0;
+
+  bool operator==(const PointTarget&) const = default;
+};
+
+// Where a click or scroll lands.
+using Target = std::variant<ElementTarget, PointTarget>;
+
+// The "background" member: deliver to a window without bringing it forward.
+struct WindowTarget {
+  std::int32_t pid = 0;
+  std::uint32_t window_id = 0;
+
+  bool operator==(const WindowTarget&) const = default;
+};
+
+enum class Button { kLeft, kRight };
+
+struct ConfigureCommand {
+  std::vector<std::string> password_managers;
+
+  bool operator==(const ConfigureCommand&) const = default;
+};
+
+struct PermissionsCommand {
+  bool operator==(const PermissionsCommand&) const = default;
+};
+
+struct StateCommand {
+  bool screenshot = true;
+  bool elements = true;
+  double max_edge = 1280.0;
+  double quality = 0.7;
+  std::uint64_t max_elements = 300;
+  std::optional<std::uint32_t> display;
+  std::optional<std::uint32_t> window;
+
+  bool operator==(const StateCommand&) const = default;
+};
+
+struct AppsCommand {
+  bool operator==(const AppsCommand&) const = default;
+};
+
+struct ClickCommand {
+  Target target;
+  Button button = Button::kLeft;
+  std::uint8_t count = 1;
+  std::optional<WindowTarget> background;
+
+  bool operator==(const ClickCommand&) const = default;
+};
+
+struct DragCommand {
+  double from_x = 0.0;
+  double from_y = 0.0;
+  double to_x = 0.0;
+  double to_y = 0.0;
+  std::optional<WindowTarget> background;
+
+  bool operator==(const DragCommand&) const = default;
+};
+
+struct ScrollCommand {
+  Target target;
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  std::optional<WindowTarget> background;
+
+  bool operator==(const ScrollCommand&) const = default;
+};
+
+struct TypeCommand {
+  std::string text;
+  std::optional<WindowTarget> background;
+
+  bool operator==(const TypeCommand&) const = default;
+};
+
+struct KeyCommand {
+  std::string key;
+  std::vector<std::string> modifiers;
+  std::optional<WindowTarget> background;
+
+  bool operator==(const KeyCommand&) const = default;
+};
+
+struct PressCommand {
+  std::int64_t element = 0;
+  std::int64_t snapshot = 0;
+
+  bool operator==(const PressCommand&) const = default;
+};
+
+struct SetValueCommand {
+  std::int64_t element = 0;
+  std::int64_t snapshot = 0;
+  std::string value;
+
+  bool operator==(const SetValueCommand&) const = default;
+};
+
+struct OpenCommand {
+  std::optional<std::string> name;
+  std::optional<std::string> bundle_id;
+  std::optional<std::string> url;
+
+  bool operator==(const OpenCommand&) const = default;
+};
+
+struct ActivateCommand {
+  std::optional<std::string> name;
+  std::optional<std::string> bundle_id;
+
+  bool operator==(const ActivateCommand&) const = default;
+};
+
+// A decoded request; the alternatives follow the order of kCommandNames.
+using Command = std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand,
+                             ClickCommand, DragCommand, ScrollCommand, TypeCommand, KeyCommand,
+                             PressCommand, SetValueCommand, OpenCommand, ActivateCommand>;
+
+// The wire name of each Command alternative, by index.
+inline constexpr std::array<std::string_view, std::variant_size_v<Command>> kCommandNames = {
+    "configure", "permissions", "state", "apps",     "click", "drag",     "scroll",
+    "type",      "key",         "press", "setValue", "open",  "activate",
+};
+
+// The Command alternative named exactly (byte for byte, case-sensitive) by `name`.
+std::optional<std::size_t> command_index(std::string_view name);
+
+std::string_view command_name(const Command& command);
+
+}  // namespace ombrix
