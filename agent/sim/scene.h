@@ -1,0 +1,106 @@
+#pragma once
+
+// What the simulated Mac shows: displays, the on-screen window list as raw
+// window dictionaries, running applications with their accessibility trees,
+// the session, permissions, installed bundles and a few failure switches.
+// Tests build a scene in C++ or load one from JSON (scene_loader.h); the
+// simulated Mac then serves it through the platform ports and changes it the
+// way a Mac would (value sets, activation, unhide, pointer moves).
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "macos/accessibility.h"
+#include "macos/platform_types.h"
+#include "macos/platform_value.h"
+
+namespace ombrix::sim {
+
+using macos::AxError;
+using macos::Pid;
+
+// One accessibility element. Attribute values that hold elements use scene
+// references (Scene::ref), which the simulated Mac turns into counted handles
+// when it hands them out.
+struct SimElement {
+  std::string id;          // the scene's name for it; may be empty
+  std::optional<Pid> pid;  // owning application; none for elements outside any app
+  bool system_wide = false;
+  macos::PlatformDictionary attributes;
+  std::map<std::string, AxError, std::less<>> actions;      // action → result; others unsupported
+  std::map<std::string, AxError, std::less<>> set_errors;   // attribute → refusal of a set
+  std::map<std::string, AxError, std::less<>> copy_errors;  // attribute → failure of a read
+  std::atomic<long> references{0};                          // handles held outside the scene
+};
+
+struct SimDisplay {
+  macos::DisplayId id = 0;
+  macos::Rect bounds;
+  std::optional<std::uint64_t> pixel_width;  // none: no display mode
+  bool main = false;
+};
+
+struct SimApp {
+  Pid pid = 0;
+  std::optional<std::string> name;
+  std::optional<std::string> bundle_id;
+  bool hidden = false;
+  std::int64_t policy = 0;
+  bool terminated = false;
+  bool activates = true;
+  SimElement* ax = nullptr;  // the application element; none gives an empty one
+  std::atomic<long> references{0};
+};
+
+class Scene {
+ public:
+  Scene() = default;
+  Scene(Scene&&) = default;
+  Scene& operator=(Scene&&) = default;
+
+  // Elements live as long as the scene; addresses are stable.
+  SimElement& add_element(std::string id = {});
+  SimElement* find_element(std::string_view id);
+  const std::deque<SimElement>& elements() const { return elements_; }
+  std::deque<SimElement>& elements() { return elements_; }
+  // A scene reference to put into attribute values (not counted as live).
+  static macos::ElementHandle ref(SimElement& element);
+
+  SimApp& add_app(Pid pid);
+  std::deque<SimApp>& apps() { return apps_; }
+  const std::deque<SimApp>& apps() const { return apps_; }
+  SimApp* find_app(Pid pid);
+
+  std::vector<SimDisplay> displays;
+  bool display_list_fails = false;
+  // The window server's on-screen list, front to back; none: the list fails.
+  std::optional<macos::PlatformValue> windows = macos::PlatformValue(macos::PlatformArray{});
+  std::optional<Pid> frontmost;
+  // The session dictionary; none: there is no session.
+  std::optional<macos::PlatformValue> session = macos::PlatformValue(macos::PlatformDictionary{});
+  bool accessibility = true;
+  bool screen_recording = true;
+  bool event_source = true;
+  // Path of an installed .app → its bundle identifier (none: no identifier).
+  std::vector<std::pair<std::string, std::optional<std::string>>> bundles;
+  std::vector<std::string> open_fails;  // URLs whose opening fails, as absolute strings
+  macos::Point pointer;
+  std::chrono::nanoseconds ax_latency{0};  // added to every accessibility round trip
+
+  // Sets the session to a dictionary with only the lock flag.
+  void set_locked(bool locked);
+
+ private:
+  std::deque<SimElement> elements_;
+  std::deque<SimApp> apps_;
+};
+
+}  // namespace ombrix::sim

@@ -1,0 +1,162 @@
+// The simulated Mac's accessibility service.
+
+#include "sim/simulated_mac.h"
+
+namespace ombrix::sim {
+namespace {
+
+using macos::AxError;
+
+json::Value text_or_null(const macos::PlatformValue* value) {
+  if (value && value->string()) return *value->string();
+  return nullptr;
+}
+
+// Values that get set are booleans and strings; anything else is logged by kind.
+json::Value loggable(const macos::PlatformValue& value) {
+  if (const auto* text = value.string()) return *text;
+  if (const auto* flag = value.boolean()) return *flag;
+  if (const auto* number = value.number()) return number->to_double();
+  return json::Object{};
+}
+
+bool contains(const macos::Rect& rect, double x, double y) {
+  return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+}
+
+}  // namespace
+
+json::Object SimulatedMac::element_record(std::string_view kind, const SimElement& element) {
+  json::Object record;
+  record.set("record", kind);
+  record.set("element", element.id.empty() ? json::Value() : json::Value(element.id));
+  record.set("role", text_or_null(element.attributes.find("AXRole")));
+  record.set("pid", element.pid ? json::Value(*element.pid) : json::Value());
+  return record;
+}
+
+SimElement& SimulatedMac::application_element(macos::Pid pid) {
+  SimApp* app = scene_.find_app(pid);
+  if (app && app->ax) return *app->ax;
+  SimElement*& element = unknown_app_elements_[pid];
+  if (!element) {
+    element = &scene_.add_element();
+    element->pid = pid;
+  }
+  return *element;
+}
+
+macos::AttributeRead SimulatedMac::read(SimElement& element, std::string_view attribute) {
+  if (!scene_.accessibility) return {macos::kAxApiDisabled, std::nullopt};
+  if (auto error = element.copy_errors.find(attribute); error != element.copy_errors.end()) {
+    return {error->second, std::nullopt};
+  }
+  const macos::PlatformValue* value = element.attributes.find(attribute);
+  if (!value) return {macos::kAxAttributeUnsupported, std::nullopt};
+  return {macos::kAxSuccess, exported(*value)};
+}
+
+bool SimulatedMac::is_process_trusted() {
+  return scene_.accessibility;
+}
+
+macos::ElementHandle SimulatedMac::create_application(macos::Pid pid) {
+  return counted(application_element(pid));
+}
+
+macos::ElementHandle SimulatedMac::create_system_wide() {
+  return counted(*system_wide_);
+}
+
+AxError SimulatedMac::set_messaging_timeout(const macos::ElementHandle& element, float seconds) {
+  if (!element || !(seconds >= 0)) return macos::kAxIllegalArgument;
+  return macos::kAxSuccess;
+}
+
+macos::AttributeRead SimulatedMac::copy_attribute_value(const macos::ElementHandle& element,
+                                                        std::string_view attribute) {
+  round_trip();
+  if (!element) return {macos::kAxIllegalArgument, std::nullopt};
+  return read(element_of(element), attribute);
+}
+
+std::vector<macos::AttributeRead> SimulatedMac::copy_multiple_attribute_values(
+    const macos::ElementHandle& element, std::span<const std::string> attributes) {
+  round_trip();
+  std::vector<macos::AttributeRead> reads;
+  reads.reserve(attributes.size());
+  for (const std::string& attribute : attributes) {
+    reads.push_back(element ? read(element_of(element), attribute)
+                            : macos::AttributeRead{macos::kAxIllegalArgument, std::nullopt});
+  }
+  return reads;
+}
+
+AxError SimulatedMac::set_attribute_value(const macos::ElementHandle& element,
+                                          std::string_view attribute,
+                                          const macos::PlatformValue& value) {
+  round_trip();
+  if (!element) return macos::kAxIllegalArgument;
+  if (!scene_.accessibility) return macos::kAxApiDisabled;
+  SimElement& target = element_of(element);
+  AxError result = macos::kAxSuccess;
+  if (auto error = target.set_errors.find(attribute); error != target.set_errors.end()) {
+    result = error->second;
+  }
+  if (result == macos::kAxSuccess) target.attributes.set(std::string(attribute), internal(value));
+  json::Object record = element_record("setValue", target);
+  record.set("attribute", attribute);
+  record.set("value", loggable(value));
+  record.set("result", result);
+  log_.append(std::move(record));
+  return result;
+}
+
+AxError SimulatedMac::perform_action(const macos::ElementHandle& element, std::string_view action) {
+  round_trip();
+  if (!element) return macos::kAxIllegalArgument;
+  if (!scene_.accessibility) return macos::kAxApiDisabled;
+  SimElement& target = element_of(element);
+  auto found = target.actions.find(action);
+  const AxError result =
+      found == target.actions.end() ? macos::kAxActionUnsupported : found->second;
+  json::Object record = element_record("action", target);
+  record.set("action", action);
+  record.set("result", result);
+  log_.append(std::move(record));
+  return result;
+}
+
+macos::ElementAtPosition SimulatedMac::copy_element_at_position(
+    const macos::ElementHandle& system_wide, float x, float y) {
+  round_trip();
+  if (!scene_.accessibility) return {macos::kAxApiDisabled, {}};
+  if (!system_wide || !element_of(system_wide).system_wide) return {macos::kAxIllegalArgument, {}};
+  const macos::PlatformArray* windows = scene_.windows ? scene_.windows->array() : nullptr;
+  if (windows) {
+    // The frontmost normal-layer window under the point owns the element there.
+    for (const macos::PlatformValue& window : *windows) {
+      const macos::PlatformDictionary* fields = window.dictionary();
+      if (!fields) continue;
+      const macos::PlatformValue* layer = fields->find("kCGWindowLayer");
+      const macos::PlatformValue* owner = fields->find("kCGWindowOwnerPID");
+      const macos::PlatformValue* bounds = fields->find("kCGWindowBounds");
+      if (!layer || !layer->number() || layer->number()->to_int64() != 0) continue;
+      if (!owner || !owner->number() || !owner->number()->to_int64() || !bounds) continue;
+      const std::optional<macos::Rect> rect = rect_from_dictionary(*bounds);
+      if (!rect || !contains(*rect, static_cast<double>(x), static_cast<double>(y))) continue;
+      const auto pid = static_cast<macos::Pid>(*owner->number()->to_int64());
+      return {macos::kAxSuccess, counted(application_element(pid))};
+    }
+  }
+  return {macos::kAxNoValue, {}};
+}
+
+macos::ElementPid SimulatedMac::get_pid(const macos::ElementHandle& element) {
+  if (!element) return {macos::kAxIllegalArgument, 0};
+  const SimElement& target = element_of(element);
+  if (!target.pid) return {macos::kAxInvalidElement, 0};
+  return {macos::kAxSuccess, *target.pid};
+}
+
+}  // namespace ombrix::sim

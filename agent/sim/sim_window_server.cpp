@@ -1,0 +1,246 @@
+// The simulated Mac's window server.
+
+#include <algorithm>
+
+#include "sim/sim_event.h"
+#include "sim/simulated_mac.h"
+
+namespace ombrix::sim {
+namespace {
+
+void retain_counted(const void* ref) noexcept {
+  ++static_cast<SimRefCounted*>(const_cast<void*>(ref))->references;
+}
+void release_counted(const void* ref) noexcept {
+  auto* object = static_cast<SimRefCounted*>(const_cast<void*>(ref));
+  if (--object->references == 0) delete object;
+}
+
+// Window-server event types the simulation tells apart.
+constexpr std::uint32_t kKeyDown = 10;
+constexpr std::uint32_t kKeyUp = 11;
+constexpr std::uint32_t kScrollWheel = 22;
+constexpr std::uint32_t kClickStateField = 1;
+constexpr std::uint32_t kWindowUnderPointerField = 91;
+constexpr std::uint32_t kWindowThatCanHandleField = 92;
+
+// Mouse and drag types move the pointer when posted like hardware input.
+bool moves_pointer(std::uint32_t type) {
+  return (type >= 1 && type <= 7) || (type >= 25 && type <= 27);
+}
+
+std::string utf8_of(std::u16string_view units) {
+  std::string out;
+  auto append = [&out](char32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      append(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+             (static_cast<char32_t>(units[i + 1]) - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      append(0xFFFD);  // half of a pair cut apart
+    } else {
+      append(unit);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const macos::RefCounting kSimRefCounting{retain_counted, release_counted};
+
+SimEvent& SimulatedMac::event_of(const macos::EventHandle& handle) {
+  return *static_cast<SimEvent*>(static_cast<SimRefCounted*>(const_cast<void*>(handle.get())));
+}
+
+macos::EventSourceHandle SimulatedMac::create_event_source(std::int32_t) {
+  if (!scene_.event_source) return {};
+  SimRefCounted* source = new SimEventSource(live_event_sources_);
+  return macos::EventSourceHandle::adopt(source, kSimRefCounting);
+}
+
+namespace {
+
+macos::EventHandle adopt_event(SimEvent* event) {
+  return macos::EventHandle::adopt(static_cast<SimRefCounted*>(event), kSimRefCounting);
+}
+
+}  // namespace
+
+macos::EventHandle SimulatedMac::create_mouse_event(const macos::EventSourceHandle&,
+                                                    std::uint32_t type, macos::Point location,
+                                                    std::uint32_t button) {
+  auto* event = new SimEvent(live_events_);
+  event->type = type;
+  event->location = location;
+  event->button = button;
+  return adopt_event(event);
+}
+
+macos::EventHandle SimulatedMac::create_scroll_wheel_event(const macos::EventSourceHandle&,
+                                                           std::uint32_t unit,
+                                                           std::uint32_t wheel_count,
+                                                           std::int32_t wheel1, std::int32_t wheel2,
+                                                           std::int32_t wheel3) {
+  auto* event = new SimEvent(live_events_);
+  event->type = kScrollWheel;
+  event->location = scene_.pointer;
+  event->unit = unit;
+  event->wheel_count = wheel_count;
+  event->wheels[0] = wheel1;
+  event->wheels[1] = wheel_count >= 2 ? wheel2 : 0;
+  event->wheels[2] = wheel_count >= 3 ? wheel3 : 0;
+  return adopt_event(event);
+}
+
+macos::EventHandle SimulatedMac::create_keyboard_event(const macos::EventSourceHandle&,
+                                                       std::uint16_t key_code, bool key_down) {
+  auto* event = new SimEvent(live_events_);
+  event->type = key_down ? kKeyDown : kKeyUp;
+  event->location = scene_.pointer;
+  event->key_code = key_code;
+  event->key_down = key_down;
+  return adopt_event(event);
+}
+
+void SimulatedMac::set_integer_field(const macos::EventHandle& event, std::uint32_t field,
+                                     std::int64_t value) {
+  if (event) event_of(event).fields[field] = value;
+}
+
+void SimulatedMac::set_flags(const macos::EventHandle& event, std::uint64_t flags) {
+  if (event) event_of(event).flags = flags;
+}
+
+void SimulatedMac::set_location(const macos::EventHandle& event, macos::Point location) {
+  if (event) event_of(event).location = location;
+}
+
+void SimulatedMac::set_unicode_string(const macos::EventHandle& event, std::u16string_view units) {
+  if (event) event_of(event).unicode = units;
+}
+
+void SimulatedMac::log_event(const SimEvent& event, json::Object record) {
+  auto field = [&event](std::uint32_t number) -> std::int64_t {
+    auto found = event.fields.find(number);
+    return found == event.fields.end() ? 0 : found->second;
+  };
+  record.set("record", "event");
+  record.set("type", event.type);
+  record.set("x", event.location.x);
+  record.set("y", event.location.y);
+  record.set("button", event.button);
+  record.set("clickState", field(kClickStateField));
+  record.set("flags", event.flags);
+  record.set("keyCode", event.key_code);
+  record.set("keyDown", event.key_down);
+  record.set("unicode", utf8_of(event.unicode));
+  record.set("unicodeUnits", event.unicode.size());
+  record.set("unit", event.unit);
+  record.set("wheel1", event.wheels[0]);
+  record.set("wheel2", event.wheels[1]);
+  record.set("wheel3", event.wheels[2]);
+  record.set("field91", field(kWindowUnderPointerField));
+  record.set("field92", field(kWindowThatCanHandleField));
+  log_.append(std::move(record));
+}
+
+void SimulatedMac::post(std::uint32_t tap, const macos::EventHandle& event) {
+  if (!event) return;
+  const SimEvent& posted = event_of(event);
+  if (moves_pointer(posted.type)) scene_.pointer = posted.location;
+  json::Object destination;
+  destination.set("tap", tap);
+  log_event(posted, std::move(destination));
+}
+
+void SimulatedMac::post_to_pid(macos::Pid pid, const macos::EventHandle& event) {
+  if (!event) return;
+  json::Object destination;
+  destination.set("pid", pid);
+  log_event(event_of(event), std::move(destination));
+}
+
+std::optional<std::vector<macos::DisplayId>> SimulatedMac::active_display_list(
+    std::uint32_t capacity) {
+  if (scene_.display_list_fails) return std::nullopt;
+  std::vector<macos::DisplayId> ids;
+  for (const SimDisplay& display : scene_.displays) {
+    if (ids.size() == capacity) break;
+    ids.push_back(display.id);
+  }
+  return ids;
+}
+
+macos::DisplayId SimulatedMac::main_display_id() {
+  auto main = std::find_if(scene_.displays.begin(), scene_.displays.end(),
+                           [](const SimDisplay& display) { return display.main; });
+  return main == scene_.displays.end() ? 0 : main->id;
+}
+
+namespace {
+
+const SimDisplay* find_display(const std::vector<SimDisplay>& displays, macos::DisplayId id) {
+  auto found = std::find_if(displays.begin(), displays.end(),
+                            [id](const SimDisplay& display) { return display.id == id; });
+  return found == displays.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+macos::Rect SimulatedMac::display_bounds(macos::DisplayId display) {
+  const SimDisplay* found = find_display(scene_.displays, display);
+  return found ? found->bounds : macos::Rect{};
+}
+
+std::optional<std::uint64_t> SimulatedMac::display_mode_pixel_width(macos::DisplayId display) {
+  const SimDisplay* found = find_display(scene_.displays, display);
+  return found ? found->pixel_width : std::nullopt;
+}
+
+std::optional<macos::PlatformValue> SimulatedMac::copy_window_info(std::uint32_t, macos::WindowId) {
+  return scene_.windows;
+}
+
+std::optional<macos::Rect> SimulatedMac::rect_from_dictionary(
+    const macos::PlatformValue& dictionary) {
+  const macos::PlatformDictionary* fields = dictionary.dictionary();
+  if (!fields) return std::nullopt;
+  double parts[4];
+  const char* keys[4] = {"X", "Y", "Width", "Height"};
+  for (int i = 0; i < 4; ++i) {
+    const macos::PlatformValue* part = fields->find(keys[i]);
+    if (!part || !part->number()) return std::nullopt;
+    parts[i] = part->number()->to_double();
+  }
+  return macos::Rect{parts[0], parts[1], parts[2], parts[3]};
+}
+
+std::optional<macos::PlatformValue> SimulatedMac::copy_session_dictionary() {
+  return scene_.session;
+}
+
+bool SimulatedMac::preflight_screen_capture_access() {
+  return scene_.screen_recording;
+}
+
+}  // namespace ombrix::sim

@@ -1,0 +1,96 @@
+#include "sim/simulated_mac.h"
+
+#include <thread>
+
+#include "sim/sim_event.h"
+
+namespace ombrix::sim {
+namespace {
+
+void retain_element(const void* ref) noexcept {
+  ++static_cast<SimElement*>(const_cast<void*>(ref))->references;
+}
+void release_element(const void* ref) noexcept {
+  --static_cast<SimElement*>(const_cast<void*>(ref))->references;
+}
+constexpr macos::RefCounting kElementCounting{retain_element, release_element};
+
+void retain_app(const void* ref) noexcept {
+  ++static_cast<SimApp*>(const_cast<void*>(ref))->references;
+}
+void release_app(const void* ref) noexcept {
+  --static_cast<SimApp*>(const_cast<void*>(ref))->references;
+}
+constexpr macos::RefCounting kAppCounting{retain_app, release_app};
+
+// Rebuilds a value with every element handle replaced by `rebind` of its element.
+template <typename Rebind>
+macos::PlatformValue rebind_elements(const macos::PlatformValue& value, Rebind rebind) {
+  if (const auto* element = value.element()) {
+    return rebind(*static_cast<SimElement*>(const_cast<void*>(element->get())));
+  }
+  if (const auto* items = value.array()) {
+    macos::PlatformArray out;
+    out.reserve(items->size());
+    for (const auto& item : *items) out.push_back(rebind_elements(item, rebind));
+    return out;
+  }
+  if (const auto* entries = value.dictionary()) {
+    macos::PlatformDictionary out;
+    for (const auto& [key, item] : *entries) out.set(key, rebind_elements(item, rebind));
+    return out;
+  }
+  return value;
+}
+
+}  // namespace
+
+SimulatedMac::SimulatedMac(Scene scene) : scene_(std::move(scene)) {
+  system_wide_ = &scene_.add_element();
+  system_wide_->system_wide = true;
+}
+
+SimulatedMac::~SimulatedMac() = default;
+
+long SimulatedMac::live_elements() const {
+  long total = 0;
+  for (const SimElement& element : scene_.elements()) total += element.references.load();
+  return total;
+}
+
+long SimulatedMac::live_applications() const {
+  long total = 0;
+  for (const SimApp& app : scene_.apps()) total += app.references.load();
+  return total;
+}
+
+void SimulatedMac::round_trip() {
+  ++round_trips_;
+  if (scene_.ax_latency.count() > 0) std::this_thread::sleep_for(scene_.ax_latency);
+}
+
+macos::ElementHandle SimulatedMac::counted(SimElement& element) {
+  return macos::ElementHandle::retain(&element, kElementCounting);
+}
+
+macos::ApplicationHandle SimulatedMac::counted(SimApp& app) {
+  return macos::ApplicationHandle::retain(&app, kAppCounting);
+}
+
+macos::PlatformValue SimulatedMac::exported(const macos::PlatformValue& value) {
+  return rebind_elements(value, [this](SimElement& element) { return counted(element); });
+}
+
+macos::PlatformValue SimulatedMac::internal(const macos::PlatformValue& value) {
+  return rebind_elements(value, [](SimElement& element) { return Scene::ref(element); });
+}
+
+SimElement& SimulatedMac::element_of(const macos::ElementHandle& handle) {
+  return *static_cast<SimElement*>(const_cast<void*>(handle.get()));
+}
+
+SimApp& SimulatedMac::app_of(const macos::ApplicationHandle& handle) {
+  return *static_cast<SimApp*>(const_cast<void*>(handle.get()));
+}
+
+}  // namespace ombrix::sim

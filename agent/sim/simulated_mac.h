@@ -1,0 +1,141 @@
+#pragma once
+
+// The simulated Mac: serves a Scene through the accessibility, window-server
+// and workspace ports, deterministically and in memory. It behaves like a Mac
+// where that is cheap (a value set changes the attribute, activation makes an
+// app frontmost, unhide clears hidden, pointer events move the pointer), logs
+// what it was asked to do (EventLog), and counts what tests need to see: live
+// references held by the agent, and accessibility round trips (each of which
+// costs the scene's configured latency). Without accessibility permission
+// every accessibility call fails with kAxApiDisabled, as on a Mac. It must
+// outlive every handle it hands out.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "macos/accessibility.h"
+#include "macos/window_server.h"
+#include "macos/workspace.h"
+#include "sim/event_log.h"
+#include "sim/scene.h"
+
+namespace ombrix::sim {
+
+struct SimEvent;
+
+class SimulatedMac final : public macos::Accessibility,
+                           public macos::WindowServer,
+                           public macos::Workspace {
+ public:
+  explicit SimulatedMac(Scene scene);
+  ~SimulatedMac() override;
+  SimulatedMac(const SimulatedMac&) = delete;
+  SimulatedMac& operator=(const SimulatedMac&) = delete;
+
+  // The scene as it stands now, for the simulated capture and for tests.
+  Scene& scene() { return scene_; }
+  const Scene& scene() const { return scene_; }
+  EventLog& log() { return log_; }
+
+  // References the agent holds now (handed out and not yet released).
+  long live_elements() const;
+  long live_applications() const;
+  long live_events() const { return live_events_.load(); }
+  long live_event_sources() const { return live_event_sources_.load(); }
+  // Accessibility round trips since start or the last reset.
+  std::uint64_t round_trips() const { return round_trips_.load(); }
+  void reset_round_trips() { round_trips_ = 0; }
+
+  // macos::Accessibility
+  bool is_process_trusted() override;
+  macos::ElementHandle create_application(macos::Pid pid) override;
+  macos::ElementHandle create_system_wide() override;
+  macos::AxError set_messaging_timeout(const macos::ElementHandle& element, float seconds) override;
+  macos::AttributeRead copy_attribute_value(const macos::ElementHandle& element,
+                                            std::string_view attribute) override;
+  std::vector<macos::AttributeRead> copy_multiple_attribute_values(
+      const macos::ElementHandle& element, std::span<const std::string> attributes) override;
+  macos::AxError set_attribute_value(const macos::ElementHandle& element,
+                                     std::string_view attribute,
+                                     const macos::PlatformValue& value) override;
+  macos::AxError perform_action(const macos::ElementHandle& element,
+                                std::string_view action) override;
+  macos::ElementAtPosition copy_element_at_position(const macos::ElementHandle& system_wide,
+                                                    float x, float y) override;
+  macos::ElementPid get_pid(const macos::ElementHandle& element) override;
+
+  // macos::WindowServer
+  macos::EventSourceHandle create_event_source(std::int32_t state) override;
+  macos::EventHandle create_mouse_event(const macos::EventSourceHandle& source, std::uint32_t type,
+                                        macos::Point location, std::uint32_t button) override;
+  macos::EventHandle create_scroll_wheel_event(const macos::EventSourceHandle& source,
+                                               std::uint32_t unit, std::uint32_t wheel_count,
+                                               std::int32_t wheel1, std::int32_t wheel2,
+                                               std::int32_t wheel3) override;
+  macos::EventHandle create_keyboard_event(const macos::EventSourceHandle& source,
+                                           std::uint16_t key_code, bool key_down) override;
+  void set_integer_field(const macos::EventHandle& event, std::uint32_t field,
+                         std::int64_t value) override;
+  void set_flags(const macos::EventHandle& event, std::uint64_t flags) override;
+  void set_location(const macos::EventHandle& event, macos::Point location) override;
+  void set_unicode_string(const macos::EventHandle& event, std::u16string_view units) override;
+  void post(std::uint32_t tap, const macos::EventHandle& event) override;
+  void post_to_pid(macos::Pid pid, const macos::EventHandle& event) override;
+  std::optional<std::vector<macos::DisplayId>> active_display_list(std::uint32_t capacity) override;
+  macos::DisplayId main_display_id() override;
+  macos::Rect display_bounds(macos::DisplayId display) override;
+  std::optional<std::uint64_t> display_mode_pixel_width(macos::DisplayId display) override;
+  std::optional<macos::PlatformValue> copy_window_info(std::uint32_t options,
+                                                       macos::WindowId relative_to) override;
+  std::optional<macos::Rect> rect_from_dictionary(const macos::PlatformValue& dictionary) override;
+  std::optional<macos::PlatformValue> copy_session_dictionary() override;
+  bool preflight_screen_capture_access() override;
+
+  // macos::Workspace
+  std::vector<macos::ApplicationHandle> running_applications() override;
+  macos::ApplicationHandle frontmost_application() override;
+  macos::ApplicationHandle running_application_with_pid(macos::Pid pid) override;
+  std::optional<std::string> localized_name(const macos::ApplicationHandle& app) override;
+  std::optional<std::string> bundle_identifier(const macos::ApplicationHandle& app) override;
+  macos::Pid process_identifier(const macos::ApplicationHandle& app) override;
+  bool is_hidden(const macos::ApplicationHandle& app) override;
+  std::int64_t activation_policy(const macos::ApplicationHandle& app) override;
+  bool is_terminated(const macos::ApplicationHandle& app) override;
+  bool unhide(const macos::ApplicationHandle& app) override;
+  bool activate(const macos::ApplicationHandle& app, std::uint64_t options) override;
+  std::optional<macos::Url> url_with_string(std::string_view text) override;
+  macos::Url file_url_with_path(std::string_view path) override;
+  std::optional<std::string> last_path_component(const macos::Url& url) override;
+  bool open_url(const macos::Url& url) override;
+  std::optional<macos::Url> url_for_application(std::string_view bundle_identifier) override;
+  std::optional<std::string> bundle_identifier_at_path(std::string_view path) override;
+
+ private:
+  // One accessibility round trip: counted, and as slow as the scene says.
+  void round_trip();
+  macos::ElementHandle counted(SimElement& element);
+  // Attribute values as handed out (counted element handles) and as stored
+  // (scene references).
+  macos::PlatformValue exported(const macos::PlatformValue& value);
+  static macos::PlatformValue internal(const macos::PlatformValue& value);
+  macos::AttributeRead read(SimElement& element, std::string_view attribute);
+  SimElement& application_element(macos::Pid pid);
+  static SimElement& element_of(const macos::ElementHandle& handle);
+  static SimApp& app_of(const macos::ApplicationHandle& handle);
+  static SimEvent& event_of(const macos::EventHandle& handle);
+  macos::ApplicationHandle counted(SimApp& app);
+  void log_event(const SimEvent& event, json::Object destination);
+  json::Object element_record(std::string_view kind, const SimElement& element);
+
+  Scene scene_;
+  EventLog log_;
+  std::atomic<long> live_events_{0};
+  std::atomic<long> live_event_sources_{0};
+  std::atomic<std::uint64_t> round_trips_{0};
+  SimElement* system_wide_ = nullptr;
+  std::map<macos::Pid, SimElement*> unknown_app_elements_;
+};
+
+}  // namespace ombrix::sim
