@@ -1,0 +1,202 @@
+// Starting and stopping I/O and the I/O operations of both devices on the shared ring.
+#include <gtest/gtest.h>
+
+#include "driver_host.h"
+
+namespace ombrix::microphone::testing {
+namespace {
+
+// Frames that name their own sample time, so a frame out of place is seen at once.
+std::vector<Frame> numbered_frames(Float64 first_sample_time, UInt32 count, float tag = 1.0F) {
+  std::vector<Frame> frames(count);
+  for (UInt32 i = 0; i < count; ++i) {
+    frames[i] = make_frame(static_cast<float>(first_sample_time + i), tag);
+  }
+  return frames;
+}
+
+std::vector<Frame> silence(UInt32 count) {
+  return std::vector<Frame>(count, 0);
+}
+
+UInt32 is_running(AudioObjectID device) {
+  return property<UInt32>(device, kAudioDevicePropertyDeviceIsRunning);
+}
+
+using IoTest = DriverTest;
+
+TEST_F(IoTest, CountsStartsAndStopsPerDevice) {
+  start_io(kMicrophone);
+  start_io(kMicrophone);
+  EXPECT_EQ(is_running(kMicrophone), 1U);
+  EXPECT_EQ(is_running(kFeed), 0U);
+  stop_io(kMicrophone);
+  EXPECT_EQ(is_running(kMicrophone), 1U) << "two starts, one stop";
+  stop_io(kMicrophone);
+  EXPECT_EQ(is_running(kMicrophone), 0U);
+  EXPECT_EQ(calls().StopIO(driver(), kMicrophone, 0), kAudioHardwareIllegalOperationError);
+  EXPECT_EQ(calls().StopIO(driver(), kFeed, 0), kAudioHardwareIllegalOperationError);
+  EXPECT_EQ(is_running(kMicrophone), 0U);
+
+  start_io(kFeed);
+  EXPECT_EQ(is_running(kFeed), 1U);
+  EXPECT_EQ(is_running(kMicrophone), 0U);
+}
+
+TEST_F(IoTest, EveryEntryPointRefusesObjectsThatAreNotDevices) {
+  AudioServerPlugInIOCycleInfo cycle{};
+  Frame buffer[4] = {};
+  for (const AudioObjectID object : {kAudioObjectUnknown, kPlugIn, kMicrophoneStream, 5U, 6U}) {
+    SCOPED_TRACE(object);
+    EXPECT_EQ(calls().StartIO(driver(), object, 0), kAudioHardwareBadObjectError);
+    EXPECT_EQ(calls().StopIO(driver(), object, 0), kAudioHardwareBadObjectError);
+    Boolean will_do = 7;
+    EXPECT_EQ(calls().WillDoIOOperation(driver(), object, 0, kAudioServerPlugInIOOperationReadInput,
+                                        &will_do, nullptr),
+              kAudioHardwareBadObjectError);
+    EXPECT_EQ(will_do, 7);
+    EXPECT_EQ(calls().BeginIOOperation(driver(), object, 0, kAudioServerPlugInIOOperationReadInput,
+                                       4, &cycle),
+              kAudioHardwareBadObjectError);
+    EXPECT_EQ(calls().EndIOOperation(driver(), object, 0, kAudioServerPlugInIOOperationReadInput, 4,
+                                     &cycle),
+              kAudioHardwareBadObjectError);
+    EXPECT_EQ(
+        calls().DoIOOperation(driver(), object, kMicrophoneStream, 0,
+                              kAudioServerPlugInIOOperationReadInput, 4, &cycle, buffer, nullptr),
+        kAudioHardwareBadObjectError);
+  }
+  EXPECT_EQ(is_running(kMicrophone), 0U);
+  EXPECT_EQ(is_running(kFeed), 0U);
+}
+
+TEST_F(IoTest, EachDeviceDoesOnlyItsOwnOperationInPlace) {
+  const UInt32 operations[] = {
+      kAudioServerPlugInIOOperationThread,       kAudioServerPlugInIOOperationCycle,
+      kAudioServerPlugInIOOperationReadInput,    kAudioServerPlugInIOOperationConvertInput,
+      kAudioServerPlugInIOOperationProcessInput, kAudioServerPlugInIOOperationProcessOutput,
+      kAudioServerPlugInIOOperationMixOutput,    kAudioServerPlugInIOOperationProcessMix,
+      kAudioServerPlugInIOOperationConvertMix,   kAudioServerPlugInIOOperationWriteMix,
+  };
+  for (const UInt32 operation : operations) {
+    for (const AudioObjectID device : {kMicrophone, kFeed}) {
+      const UInt32 own = device == kMicrophone ? kAudioServerPlugInIOOperationReadInput
+                                               : kAudioServerPlugInIOOperationWriteMix;
+      Boolean will_do = 7;
+      Boolean in_place = 7;
+      EXPECT_EQ(calls().WillDoIOOperation(driver(), device, 0, operation, &will_do, &in_place),
+                kAudioHardwareNoError);
+      EXPECT_EQ(will_do, operation == own) << device << " " << operation;
+      EXPECT_EQ(in_place, 1);
+      EXPECT_EQ(calls().WillDoIOOperation(driver(), device, 0, operation, nullptr, nullptr),
+                kAudioHardwareNoError);
+      EXPECT_EQ(calls().BeginIOOperation(driver(), device, 0, operation, 512, nullptr),
+                kAudioHardwareNoError);
+      EXPECT_EQ(calls().EndIOOperation(driver(), device, 0, operation, 512, nullptr),
+                kAudioHardwareNoError);
+    }
+  }
+}
+
+TEST_F(IoTest, ReadAcrossTheRingsEndCopiesBothChunksAndClearsExactlyThem) {
+  start_io(kMicrophone);
+  // Fill sample times 48900 … 49611 (ring positions 48900 … 49151 and 0 … 459).
+  write_feed(48900, numbered_frames(48900, 712));
+
+  const std::vector<Frame> read = read_microphone(49000, 512);
+  EXPECT_EQ(read, numbered_frames(49000, 512)) << "152 frames from the end, 360 from the start";
+
+  EXPECT_EQ(read_microphone(49000, 512), silence(512)) << "what was read is cleared";
+  EXPECT_EQ(read_microphone(48900, 100), numbered_frames(48900, 100)) << "before: untouched";
+  EXPECT_EQ(read_microphone(49512, 100), numbered_frames(49512, 100)) << "after: untouched";
+}
+
+TEST_F(IoTest, RingPositionIsTheSampleTimeModuloTheRing) {
+  start_io(kMicrophone);
+  struct Case {
+    Float64 written_at;
+    Float64 read_at;
+  };
+  const Case cases[] = {
+      {0, kRingFrames},
+      {1000, 1000 + 5.0 * kRingFrames},
+      {kRingFrames - 8, 2.0 * kRingFrames - 8},
+      {123.75, 123},                // fractions are truncated
+      {-512, kRingFrames - 512},    // before the anchor: the ring's end
+      {-4, 4.0 * kRingFrames - 4},  // and across its end
+  };
+  for (const Case& c : cases) {
+    write_feed(c.written_at, numbered_frames(c.read_at, 8));
+    EXPECT_EQ(read_microphone(c.read_at, 8), numbered_frames(c.read_at, 8)) << c.written_at;
+  }
+}
+
+TEST_F(IoTest, StartingTheMicrophoneFromIdleClearsTheRing) {
+  start_io(kMicrophone);
+  write_feed(2048, numbered_frames(2048, 64));
+  start_io(kMicrophone);
+  start_io(kFeed);
+  EXPECT_EQ(read_microphone(2048, 32), numbered_frames(2048, 32))
+      << "a second start and the feed's start keep the ring";
+
+  stop_io(kMicrophone);
+  stop_io(kMicrophone);
+  EXPECT_EQ(read_microphone(2080, 16), numbered_frames(2080, 16)) << "stopping keeps the ring";
+  start_io(kMicrophone);
+  EXPECT_EQ(read_microphone(2096, 16), silence(16));
+}
+
+TEST_F(IoTest, FeedIsDroppedWhileTheMicrophoneIsIdle) {
+  start_io(kFeed);
+  write_feed(512, numbered_frames(512, 512, 2.0F));
+  // The microphone's read needs no start, so the ring can be inspected while it is idle.
+  EXPECT_EQ(read_microphone(512, 512), silence(512));
+
+  start_io(kMicrophone);
+  write_feed(1024, numbered_frames(1024, 64, 3.0F));
+  stop_io(kMicrophone);
+  write_feed(1024, numbered_frames(1024, 64, 4.0F));
+  EXPECT_EQ(read_microphone(1024, 64), numbered_frames(1024, 64, 3.0F));
+}
+
+TEST_F(IoTest, OperationsThatCopyNothing) {
+  start_io(kMicrophone);
+  start_io(kFeed);
+  write_feed(0, numbered_frames(0, 16));
+
+  std::vector<Frame> buffer = numbered_frames(0, 16, 9.0F);
+  const std::vector<Frame> untouched = buffer;
+  AudioServerPlugInIOCycleInfo cycle{};
+  const auto do_io_with = [&](AudioObjectID device, AudioObjectID stream, UInt32 operation,
+                              UInt32 frames, const AudioServerPlugInIOCycleInfo* info, void* main) {
+    return calls().DoIOOperation(driver(), device, stream, 0, operation, frames, info, main,
+                                 nullptr);
+  };
+  constexpr UInt32 kRead = kAudioServerPlugInIOOperationReadInput;
+  constexpr UInt32 kWrite = kAudioServerPlugInIOOperationWriteMix;
+  EXPECT_EQ(do_io_with(kMicrophone, kFeedStream, kRead, 16, &cycle, buffer.data()),
+            kAudioHardwareBadObjectError);
+  EXPECT_EQ(do_io_with(kFeed, kMicrophoneStream, kWrite, 16, &cycle, buffer.data()),
+            kAudioHardwareBadObjectError);
+  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kWrite, 16, &cycle, buffer.data()),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kRead, 16, &cycle, buffer.data()),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kRead, 0, &cycle, buffer.data()),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kWrite, 0, &cycle, buffer.data()),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kRead, 16, nullptr, buffer.data()),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kWrite, 16, nullptr, buffer.data()),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kRead, 16, &cycle, nullptr),
+            kAudioHardwareNoError);
+  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kWrite, 16, &cycle, nullptr), kAudioHardwareNoError);
+
+  EXPECT_EQ(buffer, untouched);
+  EXPECT_EQ(read_microphone(0, 16), numbered_frames(0, 16)) << "the ring is unchanged";
+}
+
+}  // namespace
+}  // namespace ombrix::microphone::testing
