@@ -54,9 +54,14 @@ Bytes read_to_end(int fd) {
 
 class RelayTest : public ::testing::Test {
  protected:
-  // Starts the relay on a listening socket and takes its connection.
+  // Starts the relay on a listening socket and takes its connection, replacing any earlier one.
   void connect_relay(ChildStreams streams = {}) {
-    listener_.emplace(dir_.path() + "/app.sock");
+    app_.reset();
+    relay_.reset();
+    listener_.reset();
+    const std::string path = dir_.path() + "/app.sock";
+    unlink(path.c_str());
+    listener_.emplace(path);
     relay_.emplace(std::vector<std::string>{kRelay, listener_->path()}, streams);
     app_ = listener_->accept();
     ASSERT_TRUE(app_.valid()) << "the relay did not connect";
@@ -120,22 +125,18 @@ TEST_F(RelayTest, RejectsPathOf104BytesWithoutTryingIt) {
 TEST_F(RelayTest, EndOfInputOnEitherSideEndsTheRelayAfterWhatCameBefore) {
   for (const bool browser_ends : {true, false}) {
     SCOPED_TRACE(browser_ends ? "browser ends" : "app ends");
-    connect_relay();
+    ASSERT_NO_FATAL_FAILURE(connect_relay());
     UniqueFd& ending = browser_ends ? relay_->input() : app_;
     const int other_side = browser_ends ? app_.get() : relay_->output().get();
     write_fully(ending.get(), bytes_of("last words"));
     ending.reset();
     EXPECT_EQ(read_to_end(other_side), bytes_of("last words"));
     EXPECT_EQ(relay_->wait(), "exit 0");
-    relay_.reset();
-    listener_.reset();
-    app_.reset();
-    unlink((dir_.path() + "/app.sock").c_str());
   }
 }
 
 TEST_F(RelayTest, BrowserEndingLeavesUnreadAppBytesBehind) {
-  connect_relay();
+  ASSERT_NO_FATAL_FAILURE(connect_relay());
   // Fill the relay's way to the browser until the app can no longer write: the relay is then
   // stuck writing to standard output with more waiting on the socket.
   const Bytes sent = patterned_bytes(4 << 20, 7);
@@ -151,7 +152,7 @@ TEST_F(RelayTest, BrowserEndingLeavesUnreadAppBytesBehind) {
 }
 
 TEST_F(RelayTest, RelaysTenMebibytesEachWayUnchanged) {
-  connect_relay();
+  ASSERT_NO_FATAL_FAILURE(connect_relay());
   const Bytes up = patterned_bytes(10 << 20, 1);
   const Bytes down = patterned_bytes(10 << 20, 2);
   Bytes got_up;
@@ -170,7 +171,7 @@ TEST_F(RelayTest, RelaysTenMebibytesEachWayUnchanged) {
 }
 
 TEST_F(RelayTest, CompletesPartialWritesToSlowReaders) {
-  connect_relay();
+  ASSERT_NO_FATAL_FAILURE(connect_relay());
   // Both readers take small bites, so the relay's writes block; stopping and continuing it then
   // cuts those writes short, and the rest must follow before anything else is read.
   const Bytes up = patterned_bytes(2 << 20, 3);
@@ -209,16 +210,12 @@ TEST_F(RelayTest, BrowserStreamClosedEndsTheRelayWithoutEcho) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    connect_relay(c.streams);
+    ASSERT_NO_FATAL_FAILURE(connect_relay(c.streams));
     if (c.close_output_reader) relay_->output().reset();
     // Best effort: the relay may already have closed the connection.
     (void)send(app_.get(), "ping", 4, MSG_NOSIGNAL);
     EXPECT_EQ(relay_->wait(), "exit 0");
     EXPECT_EQ(read_to_end(app_.get()), Bytes()) << "the app's bytes came back to it";
-    relay_.reset();
-    listener_.reset();
-    app_.reset();
-    unlink((dir_.path() + "/app.sock").c_str());
   }
 }
 

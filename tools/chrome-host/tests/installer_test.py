@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""The installer writes a launcher and a host manifest that keep hostile paths inert, rejects
+bad input before writing anything, and puts its files where each browser looks."""
+
+import json
+import os
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+INSTALLER = os.environ["OMBRIX_CHROME_HOST_INSTALLER"]
+HOST = "com.ombrix.chrome_host"
+ID_A = "abcdefghijklmnopabcdefghijklmnop"
+ID_B = "ponmlkjihgfedcbaponmlkjihgfedcba"
+# Quotes, expansions, escapes, a newline and non-ASCII: whatever a shell or JSON could misread.
+HOSTILE = "a b'c\"d\\e$(touch PWNED)`touch PWNED`$HOME\n\té"
+
+
+class InstallerTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="chrome-host-install-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.home = self.path("home")
+        os.mkdir(self.home)
+        self.relay = self.stand_in_relay(self.path("relay " + HOSTILE))
+        self.env = {"PATH": os.environ["PATH"], "HOME": self.home}
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def stand_in_relay(self, folder):
+        """A relay that records its arguments, NUL-separated, beside itself."""
+        os.makedirs(folder)
+        relay = os.path.join(folder, "ombrix-chrome-host")
+        with open(relay, "w") as script:
+            script.write('#!/bin/sh\nprintf "%s\\0" "$@" > "$(dirname "$0")/args"\n')
+        os.chmod(relay, 0o755)
+        return relay
+
+    def install(self, *args, env=None):
+        return subprocess.run([INSTALLER, *args], env=env or self.env, cwd=self.work,
+                              capture_output=True, text=True)
+
+    def files_under(self, folder):
+        found = []
+        for root, _, names in os.walk(folder):
+            found += [os.path.relpath(os.path.join(root, n), folder) for n in names]
+        return sorted(found)
+
+    def test_launcher_passes_hostile_socket_path_through_unchanged(self):
+        profile = self.path("profile " + HOSTILE)
+        os.mkdir(profile)
+        socket_path = "/tmp/" + HOSTILE + "/app.sock"
+        result = self.install("--socket", socket_path, "--extension-id", ID_A,
+                              "--extension-id", ID_B, "--relay", self.relay,
+                              "--user-data-dir", profile)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+        hosts = os.path.join(profile, "NativeMessagingHosts")
+        with open(os.path.join(hosts, HOST + ".json"), encoding="utf-8") as file:
+            manifest = json.load(file)
+        launcher = os.path.join(hosts, HOST + "-launcher")
+        self.assertEqual(manifest, {
+            "name": HOST,
+            "description": "Ombrix browser bridge",
+            "path": launcher,
+            "type": "stdio",
+            "allowed_origins": [f"chrome-extension://{ID_A}/", f"chrome-extension://{ID_B}/"],
+        })
+        self.assertTrue(os.stat(launcher).st_mode & stat.S_IXUSR)
+
+        # Started the way the browser does it: the extension's origin as the only argument.
+        subprocess.run([manifest["path"], f"chrome-extension://{ID_A}/"], check=True,
+                       cwd=self.work, env=self.env)
+        with open(os.path.join(os.path.dirname(self.relay), "args"), "rb") as file:
+            self.assertEqual(file.read(), socket_path.encode() + b"\0")
+        self.assertFalse(os.path.exists(self.path("PWNED")))
+
+    def test_rejects_bad_input_before_writing_anything(self):
+        profile = self.path("profile")
+        os.mkdir(profile)
+        good = {"--socket": "/tmp/app.sock", "--extension-id": ID_A, "--relay": self.relay,
+                "--user-data-dir": profile}
+        cases = {
+            "uppercase id": {"--extension-id": ID_A.upper()},
+            "31-letter id": {"--extension-id": ID_A[:31]},
+            "letter beyond p": {"--extension-id": "q" + ID_A[1:]},
+            "id with a path": {"--extension-id": ID_A[:16] + "/../" + ID_A[:12]},
+            "no id": {"--extension-id": None},
+            "no socket": {"--socket": None},
+            "relative socket": {"--socket": "app.sock"},
+            "104-byte socket": {"--socket": "/" + "s" * 103},
+            "missing relay": {"--relay": self.path("nowhere", "ombrix-chrome-host")},
+            "missing profile": {"--user-data-dir": self.path("nowhere")},
+            "unknown browser": {"--browser": "firefox"},
+            "unknown option": {"--sockets": "/tmp/app.sock"},
+        }
+        for name, change in cases.items():
+            with self.subTest(name):
+                options = {**good, **change}
+                args = [a for k, v in options.items() if v is not None for a in (k, v)]
+                result = self.install(*args)
+                self.assertEqual(result.returncode, 64, result.stderr)
+                self.assertTrue(result.stderr.startswith("install: "), result.stderr)
+                self.assertEqual(self.files_under(profile), [])
+        with self.subTest("option without its value"):
+            self.assertEqual(self.install("--extension-id", ID_A, "--socket").returncode, 64)
+
+    def test_accepts_socket_path_of_103_bytes(self):
+        profile = self.path("profile")
+        os.mkdir(profile)
+        result = self.install("--socket", "/" + "s" * 102, "--extension-id", ID_A,
+                              "--relay", self.relay, "--user-data-dir", profile)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_registers_where_each_browser_looks_and_removes_only_its_own_files(self):
+        linux_chrome = ".config/google-chrome/NativeMessagingHosts"
+        linux_chromium = ".config/chromium/NativeMessagingHosts"
+        mac_chrome = "Library/Application Support/Google/Chrome/NativeMessagingHosts"
+        mac_chromium = "Library/Application Support/Chromium/NativeMessagingHosts"
+        cases = [
+            ("Linux", "all", [linux_chrome, linux_chromium]),
+            ("Linux", "chromium", [linux_chromium]),
+            ("Darwin", "chrome", [mac_chrome]),
+            ("Darwin", "all", [mac_chrome, mac_chromium]),
+        ]
+        fake_bin = self.path("bin")
+        os.mkdir(fake_bin)
+        for system, browser, folders in cases:
+            with self.subTest(system=system, browser=browser):
+                with open(os.path.join(fake_bin, "uname"), "w") as uname:
+                    uname.write(f"#!/bin/sh\necho {system}\n")
+                os.chmod(os.path.join(fake_bin, "uname"), 0o755)
+                env = dict(self.env, PATH=fake_bin + os.pathsep + self.env["PATH"])
+                neighbour = os.path.join(self.home, folders[0], "other.host.json")
+                os.makedirs(os.path.dirname(neighbour))
+                open(neighbour, "w").close()
+
+                result = self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                                      "--relay", self.relay, "--browser", browser, env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                ours = [os.path.join(f, name) for f in folders
+                        for name in (HOST + "-launcher", HOST + ".json")]
+                self.assertEqual(self.files_under(self.home),
+                                 sorted(ours + [os.path.relpath(neighbour, self.home)]))
+
+                result = self.install("--uninstall", "--browser", browser, env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.files_under(self.home),
+                                 [os.path.relpath(neighbour, self.home)])
+                shutil.rmtree(self.home)
+                os.mkdir(self.home)
+
+    def test_follows_xdg_config_home_on_linux(self):
+        if os.uname().sysname != "Linux":
+            self.skipTest("Linux layout")
+        config = self.path("config")
+        env = dict(self.env, XDG_CONFIG_HOME=config)
+        result = self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                              "--relay", self.relay, "--browser", "chromium", env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.files_under(config),
+                         [f"chromium/NativeMessagingHosts/{HOST}-launcher",
+                          f"chromium/NativeMessagingHosts/{HOST}.json"])
+
+
+if __name__ == "__main__":
+    unittest.main()
