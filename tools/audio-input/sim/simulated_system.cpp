@@ -1,0 +1,196 @@
+#include "simulated_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cf_string.h"
+
+namespace ombrix::audio_sim {
+
+struct SimulatedSystem::Property {
+  using String = std::optional<std::string>;  // empty: answered without a string
+  using List = std::vector<AudioObjectID>;
+
+  OSStatus status = noErr;
+  std::variant<UInt32, List, String> value;
+
+  static Property error(OSStatus status) { return {status, UInt32{0}}; }
+
+  UInt32 size() const {
+    if (std::holds_alternative<List>(value)) {
+      return static_cast<UInt32>(std::get<List>(value).size() * sizeof(AudioObjectID));
+    }
+    if (std::holds_alternative<String>(value)) return sizeof(CFStringRef);
+    return sizeof(UInt32);
+  }
+};
+
+namespace {
+
+// Replaces the file in one step, so a failed write leaves the old state whole.
+bool replace_file(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!(out << text) || !out.flush()) return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SimulatedSystem::SimulatedSystem(StateDocument state, std::string state_path)
+    : state_(std::move(state)), state_path_(std::move(state_path)) {}
+
+const Device* SimulatedSystem::find_device(AudioObjectID id) const {
+  for (const Device& device : state_.state.devices) {
+    if (device.id == id) return &device;
+  }
+  return nullptr;
+}
+
+const Process* SimulatedSystem::find_process(AudioObjectID id) const {
+  for (const Process& process : state_.state.processes) {
+    if (process.id == id) return &process;
+  }
+  return nullptr;
+}
+
+bool SimulatedSystem::fails(AudioObjectID object, AudioObjectPropertySelector selector,
+                            Call call) const {
+  for (const Failure& failure : state_.state.failures) {
+    if (failure.object == object && failure.selector == selector &&
+        (!failure.call || *failure.call == call)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+SimulatedSystem::Property SimulatedSystem::lookup(AudioObjectID object,
+                                                  const AudioObjectPropertyAddress* address,
+                                                  UInt32 qualifier_size, const void* qualifier,
+                                                  Call call) const {
+  if (address == nullptr) return Property::error(kAudioHardwareIllegalOperationError);
+  const AudioObjectPropertySelector selector = address->mSelector;
+  if (fails(object, selector, call)) return Property::error(kAudioHardwareUnspecifiedError);
+  if (object == kAudioObjectSystemObject) {
+    switch (selector) {
+      case kAudioHardwarePropertyDefaultInputDevice:
+        return {noErr, state_.state.default_input};
+      case kAudioHardwarePropertyProcessObjectList: {
+        Property::List list;
+        for (const Process& process : state_.state.processes) list.push_back(process.id);
+        return {noErr, std::move(list)};
+      }
+      case kAudioHardwarePropertyTranslateUIDToDevice: {
+        if (qualifier_size != sizeof(CFStringRef) || qualifier == nullptr) {
+          return Property::error(kAudioHardwareBadPropertySizeError);
+        }
+        CFStringRef uid = nullptr;
+        std::memcpy(&uid, qualifier, sizeof uid);
+        if (uid != nullptr) {
+          for (const Device& device : state_.state.devices) {
+            if (device.uid == cf_string_bytes(uid)) return {noErr, device.id};
+          }
+        }
+        return {noErr, kAudioObjectUnknown};
+      }
+      default:
+        return Property::error(kAudioHardwareUnknownPropertyError);
+    }
+  }
+  if (const Device* device = find_device(object)) {
+    if (selector == kAudioDevicePropertyDeviceUID) return {noErr, device->uid};
+    if (selector == kAudioObjectPropertyName) return {noErr, device->name};
+    return Property::error(kAudioHardwareUnknownPropertyError);
+  }
+  if (const Process* process = find_process(object)) {
+    switch (selector) {
+      case kAudioProcessPropertyPID:
+        return {noErr, static_cast<UInt32>(process->pid)};
+      case kAudioProcessPropertyBundleID:
+        return {noErr, process->bundle};
+      case kAudioProcessPropertyIsRunningInput:
+        return {noErr, UInt32{process->running_input ? 1u : 0u}};
+      default:
+        return Property::error(kAudioHardwareUnknownPropertyError);
+    }
+  }
+  return Property::error(kAudioHardwareBadObjectError);
+}
+
+OSStatus SimulatedSystem::get_size(AudioObjectID object, const AudioObjectPropertyAddress* address,
+                                   UInt32 qualifier_size, const void* qualifier,
+                                   UInt32* out_size) const {
+  if (out_size == nullptr) return kAudioHardwareIllegalOperationError;
+  const Property property = lookup(object, address, qualifier_size, qualifier, Call::kGetSize);
+  if (property.status == noErr) *out_size = property.size();
+  return property.status;
+}
+
+OSStatus SimulatedSystem::get(AudioObjectID object, const AudioObjectPropertyAddress* address,
+                              UInt32 qualifier_size, const void* qualifier, UInt32* io_size,
+                              void* out_data) const {
+  if (io_size == nullptr || out_data == nullptr) return kAudioHardwareIllegalOperationError;
+  const Property property = lookup(object, address, qualifier_size, qualifier, Call::kGet);
+  if (property.status != noErr) return property.status;
+  if (const auto* list = std::get_if<Property::List>(&property.value)) {
+    // Lists are cut to the whole items that fit.
+    constexpr auto kItem = static_cast<UInt32>(sizeof(AudioObjectID));
+    const UInt32 count = std::min(*io_size / kItem, static_cast<UInt32>(list->size()));
+    std::copy_n(list->begin(), count, static_cast<AudioObjectID*>(out_data));
+    *io_size = count * kItem;
+    return noErr;
+  }
+  if (*io_size < property.size()) return kAudioHardwareBadPropertySizeError;
+  if (const auto* string = std::get_if<Property::String>(&property.value)) {
+    CFStringRef copy = *string ? make_cf_string(**string) : nullptr;
+    std::memcpy(out_data, &copy, sizeof copy);
+  } else {
+    const UInt32 number = std::get<UInt32>(property.value);
+    std::memcpy(out_data, &number, sizeof number);
+  }
+  *io_size = property.size();
+  return noErr;
+}
+
+OSStatus SimulatedSystem::set(AudioObjectID object, const AudioObjectPropertyAddress* address,
+                              UInt32 qualifier_size, const void* qualifier, UInt32 size,
+                              const void* data) {
+  const Property property = lookup(object, address, qualifier_size, qualifier, Call::kSet);
+  if (property.status != noErr) return property.status;
+  if (object == kAudioObjectSystemObject &&
+      address->mSelector == kAudioHardwarePropertyDefaultInputDevice) {
+    return set_default_input(size, data);
+  }
+  return kAudioHardwareIllegalOperationError;
+}
+
+OSStatus SimulatedSystem::set_default_input(UInt32 size, const void* data) {
+  AudioObjectID id = kAudioObjectUnknown;
+  if (size != sizeof id) return kAudioHardwareBadPropertySizeError;
+  if (data == nullptr) return kAudioHardwareIllegalOperationError;
+  std::memcpy(&id, data, sizeof id);
+  const Device* device = find_device(id);
+  if (device == nullptr) return kAudioHardwareBadDeviceError;
+  if (!device->input) return kAudioHardwareIllegalOperationError;
+  if (!state_path_.empty() &&
+      !replace_file(state_path_, state_text_with_default_input(state_.document, id))) {
+    return kAudioHardwareUnspecifiedError;
+  }
+  state_.state.default_input = id;
+  return noErr;
+}
+
+}  // namespace ombrix::audio_sim
