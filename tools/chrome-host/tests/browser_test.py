@@ -181,11 +181,11 @@ class BrowserTest(unittest.TestCase):
                        check=True, stdout=subprocess.DEVNULL)
 
         browser = self.start_browser(profile, extension)
-        if not endpoint.arrived.wait(RESULT_WAIT):
-            exited = browser.poll()
-            self.fail(f"no report from the extension within {RESULT_WAIT} s "
-                      f"(browser {'exited with ' + str(exited) if exited is not None else 'running'}"
-                      f"; app server got {len(app.requests)} requests)\n{self.browser_log()}")
+        deadline = time.monotonic() + RESULT_WAIT
+        while not endpoint.arrived.wait(0.2):
+            if browser.poll() is not None or time.monotonic() > deadline:
+                self.fail(f"no report from the extension (browser exit status {browser.poll()}, "
+                          f"app server got {len(app.requests)} requests)\n{self.browser_log()}")
 
         result = endpoint.result
         self.assertNotIn("error", result, result.get("error"))

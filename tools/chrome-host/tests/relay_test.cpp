@@ -213,7 +213,7 @@ TEST_F(RelayTest, BrowserStreamClosedEndsTheRelayWithoutEcho) {
     ASSERT_NO_FATAL_FAILURE(connect_relay(c.streams));
     if (c.close_output_reader) relay_->output().reset();
     // Best effort: the relay may already have closed the connection.
-    (void)send(app_.get(), "ping", 4, MSG_NOSIGNAL);
+    [[maybe_unused]] const ssize_t sent = write(app_.get(), "ping", 4);
     EXPECT_EQ(relay_->wait(), "exit 0");
     EXPECT_EQ(read_to_end(app_.get()), Bytes()) << "the app's bytes came back to it";
   }
