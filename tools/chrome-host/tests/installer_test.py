@@ -25,7 +25,8 @@ class InstallerTest(unittest.TestCase):
         self.home = self.path("home")
         os.mkdir(self.home)
         self.relay = self.stand_in_relay(self.path("relay " + HOSTILE))
-        self.env = {"PATH": os.environ["PATH"], "HOME": self.home}
+        # A UTF-8 locale, where characters and bytes differ.
+        self.env = {"PATH": os.environ["PATH"], "HOME": self.home, "LC_ALL": "C.UTF-8"}
 
     def path(self, *parts):
         return os.path.join(self.work, *parts)
@@ -92,6 +93,7 @@ class InstallerTest(unittest.TestCase):
             "no socket": {"--socket": None},
             "relative socket": {"--socket": "app.sock"},
             "104-byte socket": {"--socket": "/" + "s" * 103},
+            "104 bytes in 53 characters": {"--socket": "/" + "é" * 51 + "a"},
             "missing relay": {"--relay": self.path("nowhere", "ombrix-chrome-host")},
             "missing profile": {"--user-data-dir": self.path("nowhere")},
             "unknown browser": {"--browser": "firefox"},
