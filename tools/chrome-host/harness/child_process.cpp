@@ -37,7 +37,7 @@ void attach(posix_spawn_file_actions_t* actions, Stream stream, int child_end, i
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, ChildStreams streams) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, ChildSetup setup) {
   // Our writes to a child that has ended must fail, not kill the test.
   signal(SIGPIPE, SIG_IGN);
   Pipe in = make_pipe();
@@ -45,14 +45,21 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, ChildStreams st
   Pipe err = make_pipe();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  attach(&actions, streams.input, in.read_end.get(), STDIN_FILENO);
-  attach(&actions, streams.output, out.write_end.get(), STDOUT_FILENO);
+  attach(&actions, setup.input, in.read_end.get(), STDIN_FILENO);
+  attach(&actions, setup.output, out.write_end.get(), STDOUT_FILENO);
   attach(&actions, Stream::kPipe, err.write_end.get(), STDERR_FILENO);
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  for (const std::string& entry : setup.environment) {
+    environment.push_back(const_cast<char*>(entry.c_str()));
+  }
+  environment.push_back(nullptr);
+  const int failed =
+      posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) throw std::system_error(failed, std::generic_category(), "spawn " + argv[0]);
   input_ = std::move(in.write_end);

@@ -10,16 +10,17 @@
 
 // How a child's standard input and output are set up; standard error is always a pipe.
 enum class Stream { kPipe, kClosed };
-struct ChildStreams {
+struct ChildSetup {
   Stream input = Stream::kPipe;
   Stream output = Stream::kPipe;
+  std::vector<std::string> environment;  // "NAME=value" entries added to ours
 };
 
 // A program started with pipes on its standard streams; killed and reaped if still running when
 // dropped, so no test leaves a process behind.
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::vector<std::string>& argv, ChildStreams streams = {});
+  explicit ChildProcess(const std::vector<std::string>& argv, ChildSetup setup = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();

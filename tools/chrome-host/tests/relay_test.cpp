@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "byte_pump.h"
@@ -56,14 +57,14 @@ Bytes read_to_end(int fd) {
 class RelayTest : public ::testing::Test {
  protected:
   // Starts the relay on a listening socket and takes its connection, replacing any earlier one.
-  void connect_relay(ChildStreams streams = {}) {
+  void connect_relay(ChildSetup setup = {}) {
     app_.reset();
     relay_.reset();
     listener_.reset();
     const std::string path = dir_.path() + "/app.sock";
     unlink(path.c_str());
     listener_.emplace(path);
-    relay_.emplace(std::vector<std::string>{kRelay, listener_->path()}, streams);
+    relay_.emplace(std::vector<std::string>{kRelay, listener_->path()}, std::move(setup));
     app_ = listener_->accept();
     ASSERT_TRUE(app_.valid()) << "the relay did not connect";
   }
@@ -199,19 +200,46 @@ TEST_F(RelayTest, CompletesPartialWritesToSlowReaders) {
   EXPECT_EQ(relay_->wait(), "exit 0");
 }
 
+#ifdef OMBRIX_INTERRUPTING_IO_PATH
+TEST_F(RelayTest, RetriesInterruptedCallsAndCompletesShortWrites) {
+  ChildSetup interrupted;
+  interrupted.environment = {"LD_PRELOAD=" OMBRIX_INTERRUPTING_IO_PATH,
+                             // The sanitizer runtime otherwise insists on being loaded first.
+                             "ASAN_OPTIONS=verify_asan_link_order=0"};
+  ASSERT_NO_FATAL_FAILURE(connect_relay(std::move(interrupted)));
+  const Bytes up = patterned_bytes(1 << 20, 8);
+  const Bytes down = patterned_bytes(1 << 20, 9);
+  Bytes got_up;
+  Bytes got_down;
+  std::vector<Outgoing> out{{relay_->input().get(), up, up.size()},
+                            {app_.get(), down, down.size()}};
+  std::vector<Incoming> in{{app_.get(), up.size(), &got_up},
+                           {relay_->output().get(), down.size(), &got_down}};
+  ASSERT_TRUE(pump(out, in));
+  EXPECT_TRUE(got_up == up) << "browser to app differs";
+  EXPECT_TRUE(got_down == down) << "app to browser differs";
+  relay_->input().reset();
+  EXPECT_EQ(relay_->wait(), "exit 0");
+}
+#endif
+
 TEST_F(RelayTest, BrowserStreamClosedEndsTheRelayWithoutEcho) {
   const struct {
     const char* name;
-    ChildStreams streams;
+    Stream input;
+    Stream output;
     bool close_output_reader;
   } cases[] = {
-      {"standard output's reader gone", {}, true},
-      {"standard output not open", {.output = Stream::kClosed}, false},
-      {"standard input not open", {.input = Stream::kClosed}, false},
+      {"standard output's reader gone", Stream::kPipe, Stream::kPipe, true},
+      {"standard output not open", Stream::kPipe, Stream::kClosed, false},
+      {"standard input not open", Stream::kClosed, Stream::kPipe, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(connect_relay(c.streams));
+    ChildSetup setup;
+    setup.input = c.input;
+    setup.output = c.output;
+    ASSERT_NO_FATAL_FAILURE(connect_relay(std::move(setup)));
     if (c.close_output_reader) relay_->output().reset();
     // Best effort: the relay may already have closed the connection.
     [[maybe_unused]] const ssize_t sent = write(app_.get(), "ping", 4);
