@@ -69,6 +69,23 @@ class RelayTest : public ::testing::Test {
     ASSERT_TRUE(app_.valid()) << "the relay did not connect";
   }
 
+  // Sends `size` bytes each way at once, checks both arrive unchanged, then ends the browser side.
+  void relay_both_ways(std::size_t size, const PumpOptions& options) {
+    const Bytes up = patterned_bytes(size, 1);
+    const Bytes down = patterned_bytes(size, 2);
+    Bytes got_up;
+    Bytes got_down;
+    std::vector<Outgoing> out{{relay_->input().get(), up, size}, {app_.get(), down, size}};
+    std::vector<Incoming> in{{app_.get(), size, &got_up},
+                             {relay_->output().get(), size, &got_down}};
+    ASSERT_TRUE(pump(out, in, options)) << "moved " << in[0].received << " bytes to the app and "
+                                        << in[1].received << " to the browser of " << size;
+    EXPECT_TRUE(got_up == up) << "browser to app differs";
+    EXPECT_TRUE(got_down == down) << "app to browser differs";
+    relay_->input().reset();
+    EXPECT_EQ(relay_->wait(), "exit 0");
+  }
+
   TempDir dir_;
   std::optional<UnixListener> listener_;
   std::optional<ChildProcess> relay_;
@@ -155,49 +172,24 @@ TEST_F(RelayTest, BrowserEndingLeavesUnreadAppBytesBehind) {
 
 TEST_F(RelayTest, RelaysTenMebibytesEachWayUnchanged) {
   ASSERT_NO_FATAL_FAILURE(connect_relay());
-  const Bytes up = patterned_bytes(10 << 20, 1);
-  const Bytes down = patterned_bytes(10 << 20, 2);
-  Bytes got_up;
-  Bytes got_down;
-  std::vector<Outgoing> out{{relay_->input().get(), up, up.size()},
-                            {app_.get(), down, down.size()}};
-  std::vector<Incoming> in{{app_.get(), up.size(), &got_up},
-                           {relay_->output().get(), down.size(), &got_down}};
   PumpOptions odd_reads;
   odd_reads.read_chunk = 100000;
-  ASSERT_TRUE(pump(out, in, odd_reads));
-  EXPECT_TRUE(got_up == up) << "browser to app: " << got_up.size() << " bytes differ";
-  EXPECT_TRUE(got_down == down) << "app to browser: " << got_down.size() << " bytes differ";
-  relay_->input().reset();
-  EXPECT_EQ(relay_->wait(), "exit 0");
+  relay_both_ways(10 << 20, odd_reads);
 }
 
 TEST_F(RelayTest, CompletesPartialWritesToSlowReaders) {
   ASSERT_NO_FATAL_FAILURE(connect_relay());
   // Both readers take small bites, so the relay's writes block; stopping and continuing it then
   // cuts those writes short, and the rest must follow before anything else is read.
-  const Bytes up = patterned_bytes(2 << 20, 3);
-  const Bytes down = patterned_bytes(2 << 20, 4);
-  Bytes got_up;
-  Bytes got_down;
-  std::vector<Outgoing> out{{relay_->input().get(), up, up.size()},
-                            {app_.get(), down, down.size()}};
-  std::vector<Incoming> in{{app_.get(), up.size(), &got_up},
-                           {relay_->output().get(), down.size(), &got_down}};
   const pid_t pid = relay_->pid();
-  const auto interrupt = [pid] {
+  PumpOptions slow = within(10s);
+  slow.read_chunk = 3000;
+  slow.between_rounds = [pid] {
     kill(pid, SIGSTOP);
     kill(pid, SIGCONT);
     std::this_thread::sleep_for(50us);
   };
-  PumpOptions slow = within(10s);
-  slow.read_chunk = 3000;
-  slow.between_rounds = interrupt;
-  ASSERT_TRUE(pump(out, in, slow));
-  EXPECT_TRUE(got_up == up) << "browser to app differs";
-  EXPECT_TRUE(got_down == down) << "app to browser differs";
-  relay_->input().reset();
-  EXPECT_EQ(relay_->wait(), "exit 0");
+  relay_both_ways(2 << 20, slow);
 }
 
 #ifdef OMBRIX_INTERRUPTING_IO_PATH
@@ -207,19 +199,7 @@ TEST_F(RelayTest, RetriesInterruptedCallsAndCompletesShortWrites) {
                              // The sanitizer runtime otherwise insists on being loaded first.
                              "ASAN_OPTIONS=verify_asan_link_order=0"};
   ASSERT_NO_FATAL_FAILURE(connect_relay(std::move(interrupted)));
-  const Bytes up = patterned_bytes(1 << 20, 8);
-  const Bytes down = patterned_bytes(1 << 20, 9);
-  Bytes got_up;
-  Bytes got_down;
-  std::vector<Outgoing> out{{relay_->input().get(), up, up.size()},
-                            {app_.get(), down, down.size()}};
-  std::vector<Incoming> in{{app_.get(), up.size(), &got_up},
-                           {relay_->output().get(), down.size(), &got_down}};
-  ASSERT_TRUE(pump(out, in));
-  EXPECT_TRUE(got_up == up) << "browser to app differs";
-  EXPECT_TRUE(got_down == down) << "app to browser differs";
-  relay_->input().reset();
-  EXPECT_EQ(relay_->wait(), "exit 0");
+  relay_both_ways(1 << 20, {});
 }
 #endif
 
