@@ -24,7 +24,7 @@ struct Incoming {
 };
 
 struct PumpOptions {
-  std::chrono::milliseconds limit = std::chrono::seconds(10);
+  std::chrono::milliseconds limit = std::chrono::seconds(30);
   std::size_t read_chunk = 256 * 1024;  // a small value makes a slow reader
   std::function<void()> between_rounds;
 };

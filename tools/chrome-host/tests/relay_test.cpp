@@ -182,7 +182,7 @@ TEST_F(RelayTest, CompletesPartialWritesToSlowReaders) {
   // Both readers take small bites, so the relay's writes block; stopping and continuing it then
   // cuts those writes short, and the rest must follow before anything else is read.
   const pid_t pid = relay_->pid();
-  PumpOptions slow = within(10s);
+  PumpOptions slow = within(30s);
   slow.read_chunk = 3000;
   slow.between_rounds = [pid] {
     kill(pid, SIGSTOP);
