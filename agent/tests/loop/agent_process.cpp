@@ -1,0 +1,162 @@
+#include "agent_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <vector>
+
+namespace ombrix::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void make_pipe(int (&ends)[2]) {
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int remaining_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Appends what `fd` has to `out`; false at its end (the descriptor is then closed).
+bool drain_once(int& fd, std::string& out) {
+  char chunk[65536];
+  const ssize_t count = ::read(fd, chunk, sizeof chunk);
+  if (count > 0) {
+    out.append(chunk, static_cast<std::size_t>(count));
+    return true;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  close_fd(fd);
+  return false;
+}
+
+}  // namespace
+
+AgentProcess::AgentProcess(AgentOptions options) {
+  // Writing to an agent that has already ended must fail, not kill the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2], err[2];
+  make_pipe(in);
+  make_pipe(out);
+  make_pipe(err);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    if (options.stdin_closed) ::close(0);
+    if (options.stdout_closed) ::close(1);
+    // An ignored signal stays ignored across exec; the agent must see the default.
+    std::signal(SIGPIPE, SIG_DFL);
+    ::execl(OMBRIX_AGENT_PATH, OMBRIX_AGENT_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  input_ = in[1];
+  output_ = out[0];
+  errors_ = err[0];
+}
+
+AgentProcess::~AgentProcess() {
+  close_fd(input_);
+  close_fd(output_);
+  close_fd(errors_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void AgentProcess::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(input_, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw std::runtime_error("writing to the agent failed");
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+std::optional<std::string> AgentProcess::read_line(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (const auto end = pending_output_.find('\n'); end != std::string::npos) {
+      std::string line = pending_output_.substr(0, end);
+      pending_output_.erase(0, end + 1);
+      return line;
+    }
+    if (output_ < 0) return std::nullopt;
+    pollfd ready{output_, POLLIN, 0};
+    if (::poll(&ready, 1, remaining_ms(deadline)) <= 0) return std::nullopt;
+    drain_once(output_, pending_output_);
+  }
+}
+
+void AgentProcess::close_input() {
+  close_fd(input_);
+}
+
+void AgentProcess::close_output() {
+  close_fd(output_);
+}
+
+std::optional<int> AgentProcess::exit_status_within(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) return std::nullopt;
+    ::usleep(10'000);
+  }
+  pid_ = -1;
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+AgentRun AgentProcess::finish(std::string_view input, std::chrono::milliseconds timeout) {
+  if (input_ >= 0) ::fcntl(input_, F_SETFL, O_NONBLOCK);
+  AgentRun run;
+  run.output = std::move(pending_output_);
+  const auto deadline = Clock::now() + timeout;
+  while (output_ >= 0 || errors_ >= 0 || input_ >= 0) {
+    if (input.empty()) close_input();
+    pollfd ready[3] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}, {input_, POLLOUT, 0}};
+    if (::poll(ready, 3, remaining_ms(deadline)) <= 0) {
+      run.timed_out = true;
+      ::kill(pid_, SIGKILL);
+      break;
+    }
+    if (ready[0].revents != 0) drain_once(output_, run.output);
+    if (ready[1].revents != 0) drain_once(errors_, run.errors);
+    if (ready[2].revents != 0) {
+      const ssize_t count = ::write(input_, input.data(), input.size());
+      if (count > 0) input.remove_prefix(static_cast<std::size_t>(count));
+      // The agent stopped reading: the rest of the input cannot be delivered.
+      if (count < 0 && errno != EAGAIN && errno != EINTR) input = {};
+    }
+  }
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  return run;
+}
+
+AgentRun run_agent(std::string_view input, AgentOptions options) {
+  return AgentProcess(options).finish(input);
+}
+
+}  // namespace ombrix::testing

@@ -1,0 +1,133 @@
+#include "agent_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ombrix::testing {
+namespace {
+
+using std::chrono::seconds;
+
+// Responses that the loop decides by itself, so they do not depend on any handler.
+std::string unknown(std::string_view name, std::string_view id) {
+  return R"({"error":{"code":"bad_request","message":"Unknown command )" + std::string(name) +
+         R"("},"id":)" + std::string(id) + R"(,"ok":false})" + "\n";
+}
+
+std::string request(std::string_view name, std::string_view id) {
+  return R"({"cmd":")" + std::string(name) + R"(","id":)" + std::string(id) + "}";
+}
+
+const std::string kNotAnObject =
+    R"({"error":{"code":"bad_request","message":"Not a JSON object"},"id":null,"ok":false})"
+    "\n";
+
+struct SessionCase {
+  std::string name;
+  std::string input;
+  std::string output;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Session : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(Session, AnswersLineByLineAndExitsCleanly) {
+  const AgentRun run = run_agent(GetParam().input);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.output, GetParam().output);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framing, Session,
+    ::testing::Values(
+        SessionCase{"ThreeRequestsAtOnceInOrder",
+                    request("a", "1") + "\n" + request("b", "2") + "\n" + request("c", "3") + "\n",
+                    unknown("a", "1") + unknown("b", "2") + unknown("c", "3")},
+        SessionCase{"LastRequestWithoutLineFeed", request("a", "1") + "\n" + request("b", "2"),
+                    unknown("a", "1") + unknown("b", "2")},
+        SessionCase{"BlankLinesGetNoResponse",
+                    "\n   \n\u00A0\n\t\v\f\r\n\u3000\u2028\u0085\n" + request("a", "1") + "\n\n",
+                    unknown("a", "1")},
+        SessionCase{"SpacesAroundTheObject", "  \t" + request("a", "1") + " \n", unknown("a", "1")},
+        // Unicode white space is not JSON white space.
+        SessionCase{"NoBreakSpaceBeforeTheObject", "\u00A0" + request("a", "1") + "\n",
+                    kNotAnObject},
+        SessionCase{"CarriageReturnLineFeed",
+                    request("a", "1") + "\r\n" + request("b", "2") + "\r\r\n",
+                    unknown("a", "1") + unknown("b", "2")},
+        SessionCase{"NotObjects", "[1,2]\n5\nnull\n" + request("a", "1") + "x\n{\n",
+                    kNotAnObject + kNotAnObject + kNotAnObject + kNotAnObject + kNotAnObject},
+        SessionCase{"LinesLongerThanTheReadBuffer",
+                    request(std::string(100'000, 'x'), "1") + "\n" + request("b", "2") + "\n",
+                    unknown(std::string(100'000, 'x'), "1") + unknown("b", "2")},
+        SessionCase{"RequestsOfAnyKind",
+                    R"({"id":"a","cmd":"Apps"})"
+                    "\n"
+                    R"({"id":3})"
+                    "\n"
+                    R"({"cmd":"press","id":1})"
+                    "\n"
+                    R"({"cmd":"type","text":"","id":{"b":1,"a":2}})"
+                    "\n",
+                    unknown("Apps", R"("a")") + unknown("", "3") +
+                        R"({"error":{"code":"bad_request","message":"Bad press request: )"
+                        R"(missing field `element`"},"id":1,"ok":false})"
+                        "\n"
+                        R"({"error":{"code":"bad_request","message":"text is required"},)"
+                        R"("id":{"a":2,"b":1},"ok":false})"
+                        "\n"},
+        SessionCase{"NoInputAtAll", "", ""}));
+
+// A line that is not UTF-8 ends the agent without a response, whatever follows it.
+INSTANTIATE_TEST_SUITE_P(
+    InvalidUtf8, Session,
+    ::testing::Values(
+        SessionCase{"StrayContinuationByte", request("a", "1") + "\n\x80\n" + request("b", "2"),
+                    unknown("a", "1")},
+        SessionCase{"InsideAString", request("a\xff", "1") + "\n" + request("b", "2") + "\n", ""},
+        SessionCase{"OverlongSolidus", request("\xC0\xAF", "1") + "\n" + request("b", "2"), ""},
+        SessionCase{"EncodedSurrogate", request("\xED\xA0\x80", "1") + "\n" + request("b", "2"),
+                    ""},
+        SessionCase{"BeyondU10FFFF", request("\xF4\x90\x80\x80", "1") + "\n" + request("b", "2"),
+                    ""},
+        SessionCase{"TruncatedAtLineEnd", "  \xE2\x82\n" + request("b", "2"), ""},
+        SessionCase{"TruncatedAtEndOfInput", request("a", "1") + "\n\xE2\x82", unknown("a", "1")}));
+
+TEST(Agent, AnswersEachRequestBeforeTheNextArrives) {
+  AgentProcess agent;
+  for (const char* id : {"1", "2", "3"}) {
+    agent.write(request("a", id) + "\n");
+    EXPECT_EQ(agent.read_line(seconds(20)).value_or("<none>") + "\n", unknown("a", id));
+  }
+  const AgentRun run = agent.finish();
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+TEST(Agent, HostAppGoneEndsTheAgentQuietly) {
+  AgentProcess agent;
+  agent.close_output();
+  agent.write(request("a", "1") + "\n");
+  // The input stays open: only the failed write can end the agent.
+  EXPECT_EQ(agent.exit_status_within(seconds(20)), 0);
+}
+
+TEST(Agent, ClosedStandardStreamsAreReplacedByTheNullDevice) {
+  AgentRun run = run_agent(request("a", "1") + "\n", AgentOptions{.stdout_closed = true});
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exit_status, 0);
+
+  run = run_agent("", AgentOptions{.stdin_closed = true});
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.exit_status, 0);
+}
+
+}  // namespace
+}  // namespace ombrix::testing
