@@ -41,17 +41,22 @@ bool is_white_space(UChar32 c) {
 
 std::string replace_invalid_utf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  std::size_t copied = 0;  // bytes before this are in `out` already
   std::size_t i = 0;
   while (i < bytes.size()) {
+    if (U8_IS_SINGLE(bytes[i])) {
+      ++i;
+      continue;
+    }
     const Decoded d = decode_at(bytes, i);
     if (d.c < 0) {
-      out.append(kReplacement);
-    } else {
-      out.append(bytes.substr(i, d.next - i));
+      out.append(bytes.substr(copied, i - copied)).append(kReplacement);
+      copied = d.next;
     }
     i = d.next;
   }
+  if (copied == 0) return std::string(bytes);
+  out.append(bytes.substr(copied));
   return out;
 }
 
@@ -70,7 +75,8 @@ std::optional<std::string> tidy_ui_text(std::string_view utf8) {
   }
   if (begin == end) return std::nullopt;
 
-  std::size_t cut = begin;
+  // A character takes at least one byte, so short texts need no counting.
+  std::size_t cut = end - begin <= kMaxTextChars ? end : begin;
   std::size_t chars = 0;
   while (cut < end && chars < kMaxTextChars) {
     cut = decode_at(utf8.substr(0, end), cut).next;
