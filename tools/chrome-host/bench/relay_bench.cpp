@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,20 @@ class Connection {
   }
 
   bool connected() const { return app_.valid(); }
+  // CPU time the relaying process has used so far, from /proc (Linux); negative elsewhere.
+  double cpu_seconds() const {
+    std::ifstream stat("/proc/" + std::to_string(process_->pid()) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return -1;
+    // After the parenthesised name: state is field 3, user and system time fields 14 and 15.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) fields >> skipped;
+    double user_ticks = 0;
+    double system_ticks = 0;
+    fields >> user_ticks >> system_ticks;
+    return (user_ticks + system_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
   int browser_in() { return process_->input().get(); }
   int browser_out() { return process_->output().get(); }
   int app() const { return app_.get(); }
@@ -94,6 +110,13 @@ bool stream(int from, int to, std::size_t total) {
   return received == total;
 }
 
+// The relaying process's own CPU time per iteration: steadier than wall time on a busy machine.
+void report_cpu(benchmark::State& state, double before, double after) {
+  if (before < 0 || after < 0) return;
+  state.counters["relay_cpu_s"] =
+      benchmark::Counter(after - before, benchmark::Counter::kAvgIterations);
+}
+
 enum class Direction { kBrowserToApp, kAppToBrowser };
 
 void BM_Stream(benchmark::State& state, Program program, Direction direction) {
@@ -102,10 +125,12 @@ void BM_Stream(benchmark::State& state, Program program, Direction direction) {
   const bool up = direction == Direction::kBrowserToApp;
   const int from = up ? connection.browser_in() : connection.app();
   const int to = up ? connection.app() : connection.browser_out();
+  const double cpu_before = connection.cpu_seconds();
   for (auto _ : state) {
     if (!stream(from, to, kStreamBytes)) return state.SkipWithError("stream broke off");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kStreamBytes));
+  report_cpu(state, cpu_before, connection.cpu_seconds());
 }
 
 // A small message from the browser to the app, which sends it straight back.
@@ -114,6 +139,7 @@ void BM_RoundTrip(benchmark::State& state, Program program) {
   if (!connection.connected()) return state.SkipWithError("no connection");
   std::vector<unsigned char> message = patterned_bytes(kMessageBytes, 6);
   std::vector<unsigned char> echo(kMessageBytes);
+  const double cpu_before = connection.cpu_seconds();
   for (auto _ : state) {
     if (!write_all(connection.browser_in(), message.data(), message.size()) ||
         !read_exactly(connection.app(), echo.data(), echo.size()) ||
@@ -122,6 +148,7 @@ void BM_RoundTrip(benchmark::State& state, Program program) {
       return state.SkipWithError("round trip broke off");
     }
   }
+  report_cpu(state, cpu_before, connection.cpu_seconds());
 }
 
 }  // namespace
