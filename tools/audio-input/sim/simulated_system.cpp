@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "cf_string.h"
+#include "cf_text.h"
 
 namespace ombrix::audio_sim {
 
@@ -49,14 +49,23 @@ bool replace_file(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-SimulatedSystem::SimulatedSystem(StateDocument state, std::string state_path)
-    : state_(std::move(state)), state_path_(std::move(state_path)) {}
+SimulatedSystem::SimulatedSystem(StateDocument state, std::string state_path,
+                                 std::unique_ptr<PluginDevices> plugin)
+    : state_(std::move(state)), state_path_(std::move(state_path)), plugin_(std::move(plugin)) {}
 
 const Device* SimulatedSystem::find_device(AudioObjectID id) const {
   for (const Device& device : state_.state.devices) {
     if (device.id == id) return &device;
   }
   return nullptr;
+}
+
+AudioObjectID SimulatedSystem::find_plugin_device(AudioObjectID id) const {
+  if (plugin_ == nullptr || id <= kPluginDeviceIdOffset) return kAudioObjectUnknown;
+  for (const AudioObjectID device : plugin_->devices()) {
+    if (device == id - kPluginDeviceIdOffset) return device;
+  }
+  return kAudioObjectUnknown;
 }
 
 const Process* SimulatedSystem::find_process(AudioObjectID id) const {
@@ -99,12 +108,15 @@ SimulatedSystem::Property SimulatedSystem::lookup(AudioObjectID object,
         }
         CFStringRef uid = nullptr;
         std::memcpy(&uid, qualifier, sizeof uid);
-        if (uid != nullptr) {
-          for (const Device& device : state_.state.devices) {
-            if (device.uid == cf_string_bytes(uid)) return {noErr, device.id};
-          }
+        const std::optional<std::string> text = utf8_text(uid);
+        if (!text) return {noErr, kAudioObjectUnknown};
+        for (const Device& device : state_.state.devices) {
+          if (device.uid == text) return {noErr, device.id};
         }
-        return {noErr, kAudioObjectUnknown};
+        const AudioObjectID plugin_device = plugin_ ? plugin_->translate_uid(uid) : 0;
+        return {noErr, plugin_device == kAudioObjectUnknown
+                           ? kAudioObjectUnknown
+                           : plugin_device + kPluginDeviceIdOffset};
       }
       default:
         return Property::error(kAudioHardwareUnknownPropertyError);
@@ -114,6 +126,15 @@ SimulatedSystem::Property SimulatedSystem::lookup(AudioObjectID object,
     if (selector == kAudioDevicePropertyDeviceUID) return {noErr, device->uid};
     if (selector == kAudioObjectPropertyName) return {noErr, device->name};
     return Property::error(kAudioHardwareUnknownPropertyError);
+  }
+  if (const AudioObjectID device = find_plugin_device(object)) {
+    if (selector != kAudioDevicePropertyDeviceUID && selector != kAudioObjectPropertyName) {
+      return Property::error(kAudioHardwareUnknownPropertyError);
+    }
+    Property property{noErr, Property::String{}};
+    property.status =
+        plugin_->read_string(device, selector, std::get<Property::String>(property.value));
+    return property;
   }
   if (const Process* process = find_process(object)) {
     switch (selector) {
@@ -155,7 +176,9 @@ OSStatus SimulatedSystem::get(AudioObjectID object, const AudioObjectPropertyAdd
   }
   if (*io_size < property.size()) return kAudioHardwareBadPropertySizeError;
   if (const auto* string = std::get_if<Property::String>(&property.value)) {
-    CFStringRef copy = *string ? make_cf_string(**string) : nullptr;
+    CFStringRef copy = *string ? CFStringCreateWithCString(kCFAllocatorDefault, (*string)->c_str(),
+                                                           kCFStringEncodingUTF8)
+                               : nullptr;
     std::memcpy(out_data, &copy, sizeof copy);
   } else {
     const UInt32 number = std::get<UInt32>(property.value);
@@ -183,8 +206,12 @@ OSStatus SimulatedSystem::set_default_input(UInt32 size, const void* data) {
   if (data == nullptr) return kAudioHardwareIllegalOperationError;
   std::memcpy(&id, data, sizeof id);
   const Device* device = find_device(id);
-  if (device == nullptr) return kAudioHardwareBadDeviceError;
-  if (!device->input) return kAudioHardwareIllegalOperationError;
+  const AudioObjectID plugin_device = find_plugin_device(id);
+  if (device == nullptr && plugin_device == kAudioObjectUnknown)
+    return kAudioHardwareBadDeviceError;
+  if (device != nullptr ? !device->input : !plugin_->has_input_streams(plugin_device)) {
+    return kAudioHardwareIllegalOperationError;
+  }
   if (!state_path_.empty() &&
       !replace_file(state_path_, state_text_with_default_input(state_.document, id))) {
     return kAudioHardwareUnspecifiedError;

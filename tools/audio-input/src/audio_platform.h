@@ -8,5 +8,4 @@
 #include <CoreFoundation/CoreFoundation.h>
 #else
 #include "core_audio.h"
-#include "core_foundation.h"
 #endif

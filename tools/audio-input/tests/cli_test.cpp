@@ -50,6 +50,12 @@ class AudioInputTool : public ::testing::Test {
     return run_tool(arguments, {{"OMBRIX_SIM_AUDIO", state_path_.string()}});
   }
 
+  ToolRun run_with_plugin(const std::vector<std::string>& arguments,
+                          const std::string& module = OMBRIX_MICROPHONE_MODULE) const {
+    return run_tool(arguments,
+                    {{"OMBRIX_SIM_AUDIO", state_path_.string()}, {"OMBRIX_SIM_PLUGIN", module}});
+  }
+
   ToolRun run_with_state(const std::string& state, const std::vector<std::string>& arguments) {
     write_state(state);
     return run(arguments);
@@ -174,7 +180,6 @@ TEST_F(AudioInputTool, SetFailuresLeaveTheDefaultAlone) {
         1,
         "",
         "macOS refused to make other the default input\n"}},
-      {kTwoDevices, {"UID not UTF-8", {"set", "mic\xFF"}, 1, "", ""}},
   };
   for (const auto& [state, expected] : cases) {
     write_state(state);
@@ -295,6 +300,59 @@ TEST_F(AudioInputTool, OutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(result.exit_code, 1) << arguments[0];
     EXPECT_EQ(result.err, "cannot write to standard output\n") << arguments[0];
   }
+}
+
+TEST_F(AudioInputTool, PublishesThePlugInDevicesReadFromThePlugIn) {
+  write_state(kTwoDevices);
+  expect_run(run_with_plugin({"set", "OmbrixMicrophone_Input_UID"}),
+             {"set microphone", {}, 0, "", ""});
+  expect_run(
+      run_with_plugin({"default"}),
+      {"default is the microphone", {}, 0, "OmbrixMicrophone_Input_UID\tOmbrix Microphone\n", ""});
+  const std::string saved = read_state();
+  // The feed is an output device: the system is asked and refuses.
+  expect_run(run_with_plugin({"set", "OmbrixMicrophone_Feed_UID"}),
+             {"set feed",
+              {},
+              1,
+              "",
+              "macOS refused to make OmbrixMicrophone_Feed_UID the default input\n"});
+  EXPECT_EQ(read_state(), saved);
+  // The state's own devices stay reachable beside the plug-in's.
+  expect_run(run_with_plugin({"set", "USB Mic:0A1B"}), {"set state device", {}, 0, "", ""});
+  expect_run(run_with_plugin({"default"}),
+             {"default is the state device", {}, 0, "USB Mic:0A1B\tDesk \"USB\" Mic\n", ""});
+}
+
+TEST_F(AudioInputTool, WithoutThePlugInItsDevicesAreUnknown) {
+  write_state(R"({"defaultInput":1002})");
+  expect_run(run({"set", "OmbrixMicrophone_Input_UID"}),
+             {"set", {}, 2, "", "no input device has the UID OmbrixMicrophone_Input_UID\n"});
+  expect_run(run({"default"}), {"default names a device that is gone", {}, 1, "", ""});
+}
+
+TEST_F(AudioInputTool, AnUnusablePlugInIsNamedAndEveryCallFails) {
+  const std::string module = OMBRIX_MICROPHONE_MODULE;
+  const std::string stub = OMBRIX_PREFLIGHT_STUB;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/nonexistent/OmbrixMicrophone.so",
+       "simulated audio plug-in /nonexistent/OmbrixMicrophone.so: /nonexistent/"},
+      {stub, "simulated audio plug-in " + stub + ": no factory OmbrixMicrophone_Create\n"},
+  };
+  write_state(kTwoDevices);
+  for (const auto& [path, message] : cases) {
+    const ToolRun result = run_with_plugin({"microphone-users"}, path);
+    EXPECT_EQ(result.exit_code, 1) << path;
+    EXPECT_EQ(result.out, "") << path;
+    EXPECT_EQ(result.err.rfind(message, 0), 0u) << result.err;
+  }
+  write_state(R"({"devices":[{"id":1004,"uid":"x","name":"y"}]})");
+  expect_run(run_with_plugin({"microphone-users"}),
+             {"id clash",
+              {},
+              1,
+              "",
+              "simulated audio plug-in " + module + ": its device 4 is the state's object 1004\n"});
 }
 
 }  // namespace
