@@ -9,6 +9,8 @@
 namespace ombrix::microphone {
 namespace {
 
+typedef UInt64 FramePair __attribute__((vector_size(16)));
+
 // The first cycles after a start can carry negative sample times; they map to the ring's end
 // like any other time. Times no 64-bit frame count can hold have no place.
 std::optional<UInt32> ring_position(Float64 sample_time) {
@@ -38,11 +40,21 @@ void ring_read_and_clear(Float64 sample_time, UInt32 frame_count, void* buffer) 
   auto* out = static_cast<unsigned char*>(buffer);
   for_each_chunk(*start, frame_count, [out](UInt32 position, UInt32 first, UInt32 frames) {
     RingFrame* ring = gRing + position;
+    RingFrame* const pairs_end = ring + (frames & ~1U);
     unsigned char* target = out + std::size_t{first} * kBytesPerFrame;
-    for (UInt32 i = 0; i < frames; ++i) {
-      const UInt64 frame = ring[i].load(std::memory_order_relaxed);
-      ring[i].store(0, std::memory_order_relaxed);
-      std::memcpy(target + std::size_t{i} * kBytesPerFrame, &frame, kBytesPerFrame);
+    // Frames are taken one atomic at a time but handed to the buffer two at a time, which
+    // saves half the buffer's stores.
+    for (; ring != pairs_end; ring += 2, target += sizeof(FramePair)) {
+      const FramePair pair = {ring[0].load(std::memory_order_relaxed),
+                              ring[1].load(std::memory_order_relaxed)};
+      ring[0].store(0, std::memory_order_relaxed);
+      ring[1].store(0, std::memory_order_relaxed);
+      std::memcpy(target, &pair, sizeof pair);
+    }
+    if ((frames & 1U) != 0) {
+      const UInt64 frame = ring->load(std::memory_order_relaxed);
+      ring->store(0, std::memory_order_relaxed);
+      std::memcpy(target, &frame, kBytesPerFrame);
     }
   });
 }
@@ -53,11 +65,18 @@ void ring_write(Float64 sample_time, UInt32 frame_count, const void* buffer) {
   const auto* in = static_cast<const unsigned char*>(buffer);
   for_each_chunk(*start, frame_count, [in](UInt32 position, UInt32 first, UInt32 frames) {
     RingFrame* ring = gRing + position;
+    RingFrame* const pairs_end = ring + (frames & ~1U);
     const unsigned char* source = in + std::size_t{first} * kBytesPerFrame;
-    for (UInt32 i = 0; i < frames; ++i) {
+    for (; ring != pairs_end; ring += 2, source += sizeof(FramePair)) {
+      FramePair pair;
+      std::memcpy(&pair, source, sizeof pair);
+      ring[0].store(pair[0], std::memory_order_relaxed);
+      ring[1].store(pair[1], std::memory_order_relaxed);
+    }
+    if ((frames & 1U) != 0) {
       UInt64 frame = 0;
-      std::memcpy(&frame, source + std::size_t{i} * kBytesPerFrame, kBytesPerFrame);
-      ring[i].store(frame, std::memory_order_relaxed);
+      std::memcpy(&frame, source, kBytesPerFrame);
+      ring->store(frame, std::memory_order_relaxed);
     }
   });
 }

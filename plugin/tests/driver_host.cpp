@@ -1,10 +1,9 @@
 #include "driver_host.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <iostream>
 
+#include "driver_loader.h"
 #include "ombrix/host_clock_control.h"
 
 namespace ombrix::microphone::testing {
@@ -12,42 +11,27 @@ namespace {
 
 const AudioServerPlugInHostInterface kHost{};
 
-[[noreturn]] void fail_to_load(const char* what) {
-  std::cerr << "cannot load " << OMBRIX_MICROPHONE_MODULE << ": " << what << '\n';
-  std::abort();
-}
-
-Factory load_factory() {
-  void* module = dlopen(OMBRIX_MICROPHONE_MODULE, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) fail_to_load(dlerror());
-  void* symbol = dlsym(module, "OmbrixMicrophone_Create");
-  if (symbol == nullptr) fail_to_load(dlerror());
-  return reinterpret_cast<Factory>(symbol);
-}
-
-AudioServerPlugInDriverRef load_driver() {
-  auto* created = static_cast<AudioServerPlugInDriverRef>(
-      factory()(kCFAllocatorDefault, kAudioServerPlugInTypeUUID));
-  if (created == nullptr) fail_to_load("the factory refused the plug-in type");
-  void* queried = nullptr;
-  (*created)->QueryInterface(created, CFUUIDGetUUIDBytes(kAudioServerPlugInDriverInterfaceUUID),
-                             &queried);
-  auto* driver = static_cast<AudioServerPlugInDriverRef>(queried);
-  if (driver == nullptr) fail_to_load("no driver interface");
-  (*driver)->Initialize(driver, &kHost);
+const audio_driver::LoadedDriver& loaded() {
+  static const audio_driver::LoadedDriver driver = [] {
+    audio_driver::LoadedDriver attempt =
+        audio_driver::load_driver(OMBRIX_MICROPHONE_MODULE, "OmbrixMicrophone_Create", &kHost);
+    if (attempt.driver == nullptr) {
+      std::cerr << "cannot load " << OMBRIX_MICROPHONE_MODULE << ": " << attempt.error << '\n';
+      std::abort();
+    }
+    return attempt;
+  }();
   return driver;
 }
 
 }  // namespace
 
 Factory factory() {
-  static const Factory loaded = load_factory();
-  return loaded;
+  return loaded().factory;
 }
 
 AudioServerPlugInDriverRef driver() {
-  static const AudioServerPlugInDriverRef loaded = load_driver();
-  return loaded;
+  return loaded().driver;
 }
 
 const AudioServerPlugInDriverInterface& calls() {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver_loader.h"
 #include "ombrix/audio_server_plugin.h"
 
 namespace ombrix::microphone::testing {
@@ -19,7 +20,7 @@ inline constexpr AudioObjectID kFeedStream = 5;
 inline constexpr UInt32 kRingFrames = 49152;
 inline constexpr UInt32 kPeriodFrames = 16384;
 
-using Factory = void* (*)(CFAllocatorRef, CFUUIDRef);
+using audio_driver::Factory;
 
 // The module's factory, resolved once.
 Factory factory();

@@ -116,18 +116,23 @@ TEST_F(IoTest, RingPositionIsTheSampleTimeModuloTheRing) {
   struct Case {
     Float64 written_at;
     Float64 read_at;
+    UInt32 count;
   };
   const Case cases[] = {
-      {0, kRingFrames},
-      {1000, 1000 + 5.0 * kRingFrames},
-      {kRingFrames - 8, 2.0 * kRingFrames - 8},
-      {123.75, 123},                // fractions are truncated
-      {-512, kRingFrames - 512},    // before the anchor: the ring's end
-      {-4, 4.0 * kRingFrames - 4},  // and across its end
+      {0, kRingFrames, 8},
+      {1000, 1000 + 5.0 * kRingFrames, 1},
+      {kRingFrames - 3, 2.0 * kRingFrames - 3, 7},  // odd chunks either side of the end
+      {kRingFrames - 4, 2.0 * kRingFrames - 4, 9},
+      {123.75, 123, 3},                // fractions are truncated
+      {-512, kRingFrames - 512, 8},    // before the anchor: the ring's end
+      {-4, 4.0 * kRingFrames - 4, 8},  // and across its end
   };
   for (const Case& c : cases) {
-    write_feed(c.written_at, numbered_frames(c.read_at, 8));
-    EXPECT_EQ(read_microphone(c.read_at, 8), numbered_frames(c.read_at, 8)) << c.written_at;
+    write_feed(c.written_at, numbered_frames(c.read_at, c.count));
+    EXPECT_EQ(read_microphone(c.read_at, c.count), numbered_frames(c.read_at, c.count))
+        << c.written_at;
+    EXPECT_EQ(read_microphone(c.read_at - 1, c.count + 2), silence(c.count + 2))
+        << "exactly those frames were written, and read once";
   }
 }
 
