@@ -55,15 +55,8 @@ class Value {
   Value(std::nullptr_t) {}
   Value(bool b) : v_(b) {}
   template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T n) {
-    if constexpr (std::is_signed_v<T>) {
-      if (n < 0) {
-        v_ = static_cast<std::int64_t>(n);
-        return;
-      }
-    }
-    v_ = static_cast<std::uint64_t>(n);
-  }
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+  Value(T n) : v_(integer_alternative(n)) {}
   Value(double d);
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}
@@ -99,9 +92,21 @@ class Value {
   bool operator==(const Value&) const = default;
 
  private:
-  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array,
-               Object>
-      v_;
+  using Storage = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double,
+                               std::string, Array, Object>;
+
+  // Negative integers are signed, all others unsigned. Initialised in place:
+  // assigning over a default-constructed variant trips GCC's
+  // maybe-uninitialized analysis at -O2.
+  template <std::integral T>
+  static Storage integer_alternative(T n) {
+    if constexpr (std::is_signed_v<T>) {
+      if (n < 0) return Storage(std::in_place_type<std::int64_t>, static_cast<std::int64_t>(n));
+    }
+    return Storage(std::in_place_type<std::uint64_t>, static_cast<std::uint64_t>(n));
+  }
+
+  Storage v_;
 };
 
 // Defined here because Value must be complete first.
