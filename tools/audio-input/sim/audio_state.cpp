@@ -120,45 +120,44 @@ AudioObjectID new_id(const json::Object& object, const std::string& path,
   return id;
 }
 
+// Calls `read` with each object of the array member `list` and its path.
+template <typename Read>
+void read_items(const json::Object& top, std::string_view list,
+                std::initializer_list<std::string_view> known, Read read) {
+  const json::Array& items = array_member(top, list, std::string(list));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string path = item_path(list, i);
+    read(object_at(items[i], path, known), path);
+  }
+}
+
 AudioState read_state(const json::Value& document) {
-  const std::string root = "the state";
   const json::Object& top =
-      object_at(document, root, {"defaultInput", "devices", "processes", "failures"});
+      object_at(document, "the state", {"defaultInput", "devices", "processes", "failures"});
   AudioState state;
   state.default_input = uint32_member(top, "defaultInput", "defaultInput", 0, kAudioObjectUnknown);
   std::set<AudioObjectID> taken;
-  const json::Array& devices = array_member(top, "devices", "devices");
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    const std::string path = item_path("devices", i);
-    const json::Object& item = object_at(devices[i], path, {"id", "uid", "name", "input"});
-    Device device;
-    device.id = new_id(item, path, taken);
-    device.uid = string_member(item, "uid", path + ".uid");
-    device.name = string_member(item, "name", path + ".name");
-    device.input = bool_member(item, "input", path + ".input", true);
-    state.devices.push_back(std::move(device));
-  }
-  const json::Array& processes = array_member(top, "processes", "processes");
-  for (std::size_t i = 0; i < processes.size(); ++i) {
-    const std::string path = item_path("processes", i);
-    const json::Object& item =
-        object_at(processes[i], path, {"id", "pid", "bundle", "runningInput"});
-    Process process;
-    process.id = new_id(item, path, taken);
-    process.pid = int32_member(item, "pid", path + ".pid");
-    process.bundle = string_member(item, "bundle", path + ".bundle");
-    process.running_input = bool_member(item, "runningInput", path + ".runningInput", false);
-    state.processes.push_back(std::move(process));
-  }
-  const json::Array& failures = array_member(top, "failures", "failures");
-  for (std::size_t i = 0; i < failures.size(); ++i) {
-    const std::string path = item_path("failures", i);
-    const json::Object& item = object_at(failures[i], path, {"object", "selector", "call"});
-    if (item.find("object") == nullptr) invalid(path + ".object", "present");
-    state.failures.push_back({uint32_member(item, "object", path + ".object", 1, 0),
-                              selector_member(item, path + ".selector"),
-                              call_member(item, path + ".call")});
-  }
+  read_items(top, "devices", {"id", "uid", "name", "input"},
+             [&](const json::Object& item, const std::string& path) {
+               state.devices.push_back({new_id(item, path, taken),
+                                        string_member(item, "uid", path + ".uid"),
+                                        string_member(item, "name", path + ".name"),
+                                        bool_member(item, "input", path + ".input", true)});
+             });
+  read_items(top, "processes", {"id", "pid", "bundle", "runningInput"},
+             [&](const json::Object& item, const std::string& path) {
+               state.processes.push_back(
+                   {new_id(item, path, taken), int32_member(item, "pid", path + ".pid"),
+                    string_member(item, "bundle", path + ".bundle"),
+                    bool_member(item, "runningInput", path + ".runningInput", false)});
+             });
+  read_items(top, "failures", {"object", "selector", "call"},
+             [&](const json::Object& item, const std::string& path) {
+               if (item.find("object") == nullptr) invalid(path + ".object", "present");
+               state.failures.push_back({uint32_member(item, "object", path + ".object", 1, 0),
+                                         selector_member(item, path + ".selector"),
+                                         call_member(item, path + ".call")});
+             });
   return state;
 }
 
