@@ -171,35 +171,40 @@ TEST_F(IoTest, OperationsThatCopyNothing) {
 
   std::vector<Frame> buffer = numbered_frames(0, 16, 9.0F);
   const std::vector<Frame> untouched = buffer;
-  AudioServerPlugInIOCycleInfo cycle{};
-  const auto do_io_with = [&](AudioObjectID device, AudioObjectID stream, UInt32 operation,
-                              UInt32 frames, const AudioServerPlugInIOCycleInfo* info, void* main) {
-    return calls().DoIOOperation(driver(), device, stream, 0, operation, frames, info, main,
-                                 nullptr);
-  };
+  const AudioServerPlugInIOCycleInfo cycle{};
   constexpr UInt32 kRead = kAudioServerPlugInIOOperationReadInput;
   constexpr UInt32 kWrite = kAudioServerPlugInIOOperationWriteMix;
-  EXPECT_EQ(do_io_with(kMicrophone, kFeedStream, kRead, 16, &cycle, buffer.data()),
-            kAudioHardwareBadObjectError);
-  EXPECT_EQ(do_io_with(kFeed, kMicrophoneStream, kWrite, 16, &cycle, buffer.data()),
-            kAudioHardwareBadObjectError);
-  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kWrite, 16, &cycle, buffer.data()),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kRead, 16, &cycle, buffer.data()),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kRead, 0, &cycle, buffer.data()),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kWrite, 0, &cycle, buffer.data()),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kRead, 16, nullptr, buffer.data()),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kWrite, 16, nullptr, buffer.data()),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kMicrophone, kMicrophoneStream, kRead, 16, &cycle, nullptr),
-            kAudioHardwareNoError);
-  EXPECT_EQ(do_io_with(kFeed, kFeedStream, kWrite, 16, &cycle, nullptr), kAudioHardwareNoError);
-
-  EXPECT_EQ(buffer, untouched);
+  struct Case {
+    const char* name;
+    AudioObjectID device;
+    AudioObjectID stream;
+    UInt32 operation;
+    UInt32 frames;
+    const AudioServerPlugInIOCycleInfo* cycle;
+    bool with_buffer;
+    OSStatus status;
+  };
+  const Case cases[] = {
+      {"microphone, feed's stream", kMicrophone, kFeedStream, kRead, 16, &cycle, true,
+       kAudioHardwareBadObjectError},
+      {"feed, microphone's stream", kFeed, kMicrophoneStream, kWrite, 16, &cycle, true,
+       kAudioHardwareBadObjectError},
+      {"microphone writing", kMicrophone, kMicrophoneStream, kWrite, 16, &cycle, true, 0},
+      {"feed reading", kFeed, kFeedStream, kRead, 16, &cycle, true, 0},
+      {"microphone, 0 frames", kMicrophone, kMicrophoneStream, kRead, 0, &cycle, true, 0},
+      {"feed, 0 frames", kFeed, kFeedStream, kWrite, 0, &cycle, true, 0},
+      {"microphone, no cycle", kMicrophone, kMicrophoneStream, kRead, 16, nullptr, true, 0},
+      {"feed, no cycle", kFeed, kFeedStream, kWrite, 16, nullptr, true, 0},
+      {"microphone, no buffer", kMicrophone, kMicrophoneStream, kRead, 16, &cycle, false, 0},
+      {"feed, no buffer", kFeed, kFeedStream, kWrite, 16, &cycle, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(calls().DoIOOperation(driver(), c.device, c.stream, 0, c.operation, c.frames, c.cycle,
+                                    c.with_buffer ? buffer.data() : nullptr, nullptr),
+              c.status)
+        << c.name;
+    EXPECT_EQ(buffer, untouched) << c.name;
+  }
   EXPECT_EQ(read_microphone(0, 16), numbered_frames(0, 16)) << "the ring is unchanged";
 }
 
