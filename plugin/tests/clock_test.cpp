@@ -90,6 +90,16 @@ TEST_F(ClockTest, AnchorsOnlyWhenBothDevicesWereIdle) {
   EXPECT_EQ(zero_time_stamp(kFeed), (ZeroTimeStamp{0.0, kAnchor + 7 * kTicksPerPeriod + 3, 1}));
 }
 
+TEST_F(ClockTest, WithoutATickRateTheClockStaysAtItsAnchor) {
+  ombrix_host_clock_set_timebase(1, 0);  // no ticks a frame: every time lies in period 0
+  initialize();
+  start_io(kMicrophone);
+  for (const UInt64 later : {UInt64{0}, UInt64{1}, kTicksPerPeriod * 1000}) {
+    ombrix_host_clock_set_manual(kAnchor + later);
+    EXPECT_EQ(zero_time_stamp(kMicrophone), (ZeroTimeStamp{0.0, kAnchor, 1})) << later;
+  }
+}
+
 TEST_F(ClockTest, RefusesObjectsThatAreNotDevices) {
   for (const AudioObjectID object : {kAudioObjectUnknown, kPlugIn, kMicrophoneStream, 6U}) {
     Float64 sample_time = -1;
