@@ -19,7 +19,8 @@ using DecodeResult = std::variant<Command, DecodeError>;
 
 // Decodes a request object (with "cmd", without "id") into its Command. Only the first fault
 // is reported: a wrong member in byte order of names, else a missing required member in
-// declared order, else the click or scroll target. Strings are moved out of `request`.
+// declared order, else the click or scroll target. Taken by value so that long strings move
+// into the Command instead of being copied.
 DecodeResult decode_command(json::Object request);
 
 }  // namespace ombrix
