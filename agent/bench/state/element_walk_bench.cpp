@@ -21,8 +21,8 @@ constexpr int kTreeNodes = 50'000;
 constexpr Frame kDisplay{0, 0, 2560, 1600};
 constexpr std::chrono::microseconds kRoundTripLatency{100};
 
-// Windows of nested groups whose leaves are the controls and texts of a typical app; about
-// a third of the nodes are listed.
+// A window of nested groups, eight children each, whose leaves are the controls and texts of
+// a typical app, all on screen; nearly three in five nodes are listed.
 sim::SimElement& build_app_tree(sim::SimulatedMac& mac) {
   sim::Scene& scene = mac.scene();
   std::vector<sim::SimElement*> nodes;
@@ -49,7 +49,7 @@ sim::SimElement& build_app_tree(sim::SimulatedMac& mac) {
     for (sim::SimElement* parent : level) {
       PlatformArray children;
       for (int k = 0; k < 8 && next < kTreeNodes; ++k, ++next) {
-        const bool group = next * 8 < kTreeNodes;
+        const bool group = next * 8 + 1 < kTreeNodes;
         sim::SimElement& child = add(group ? "AXGroup" : kLeafRoles[next % 6], next);
         if (next % 3 == 0) child.attributes.set("AXTitle", "Item " + std::to_string(next));
         if (next % 4 == 0) child.attributes.set("AXValue", "Value " + std::to_string(next));
