@@ -130,11 +130,13 @@ LineOutcome serve_line(std::string_view line, const Dispatch& dispatch, std::FIL
   if (!is_valid_utf8(line)) return LineOutcome::kStop;
   const std::string_view text = strip_line_end(line);
   if (is_blank(text)) return LineOutcome::kSkipped;
+  // Holding the stream for the whole request also spares each small write its own locking.
+  ::flockfile(output);
   json::FileSink sink(output);
-  if (!write_response_line(respond(text, dispatch), sink) || std::fflush(output) != 0) {
-    return LineOutcome::kStop;
-  }
-  return LineOutcome::kAnswered;
+  const bool written =
+      write_response_line(respond(text, dispatch), sink) && std::fflush(output) == 0;
+  ::funlockfile(output);
+  return written ? LineOutcome::kAnswered : LineOutcome::kStop;
 }
 
 void run_request_loop(int input, std::FILE* output, const Dispatch& dispatch) {
