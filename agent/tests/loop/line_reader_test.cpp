@@ -1,0 +1,51 @@
+#include "line_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& input) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), file);
+  std::fflush(file);
+  ::lseek(fileno(file), 0, SEEK_SET);
+  LineReader reader(fileno(file));
+  std::vector<std::string> lines;
+  while (const auto line = reader.next()) lines.emplace_back(*line);
+  std::fclose(file);
+  return lines;
+}
+
+TEST(LineReader, SplitsAfterEachLineFeedAndKeepsAnUnendedLastLine) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(lines_of(""), Lines{});
+  EXPECT_EQ(lines_of("\n"), Lines{"\n"});
+  EXPECT_EQ(lines_of("a\nbb\r\n\nccc"), (Lines{"a\n", "bb\r\n", "\n", "ccc"}));
+  // Lines around and across the 8192-byte read boundary.
+  const std::string before(LineReader::kChunk - 1, 'x');
+  const std::string across(3 * LineReader::kChunk + 5, 'y');
+  EXPECT_EQ(lines_of(before + "\n" + across + "\nz"), (Lines{before + "\n", across + "\n", "z"}));
+}
+
+// Reading that fails must end the loop rather than spin on the error.
+TEST(LineReader, ReadErrorsEndTheInput) {
+  const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  LineReader reader(directory);
+  EXPECT_FALSE(reader.next());
+  EXPECT_FALSE(reader.next());
+  ::close(directory);
+
+  LineReader closed(-1);
+  EXPECT_FALSE(closed.next());
+}
+
+}  // namespace
+}  // namespace ombrix
