@@ -109,6 +109,22 @@ TEST(ParseTest, ReportsTheOffsetOfTheFault) {
   EXPECT_EQ(error.offset, 7u);
 }
 
+TEST(ParseTest, NonAsciiAndInvalidBytesAreFoundAtEveryAlignment) {
+  for (std::size_t at = 0; at < 150; ++at) {
+    std::string body(150, 'a');
+    body.replace(at, 1, "\xC3\xA9");
+    auto v = parse("\"" + body + "\"");
+    ASSERT_TRUE(v) << at;
+    EXPECT_EQ(v->as_string(), body);
+
+    std::string bad(150, 'a');
+    bad[at] = '\xFF';
+    EXPECT_FALSE(parse("\"" + bad + "\"")) << at;
+    bad[at] = '\t';
+    EXPECT_FALSE(parse("\"" + bad + "\"")) << at;
+  }
+}
+
 TEST(ParseTest, LongStringsKeepEveryByte) {
   std::string text = "\"";
   std::string expected;

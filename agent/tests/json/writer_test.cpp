@@ -55,12 +55,18 @@ TEST(WriteCompactTest, StringEscapes) {
 }
 
 TEST(WriteCompactTest, LongStringsWithEscapesAtEveryAlignment) {
-  // The scanner works eight bytes at a time; an escape must be found in any lane.
-  for (std::size_t at = 0; at < 20; ++at) {
-    std::string s(20, 'a');
-    s[at] = '"';
-    std::string expected = "\"" + s.substr(0, at) + "\\\"" + s.substr(at + 1) + "\"";
-    EXPECT_EQ(to_compact_string(Value(s)), expected) << at;
+  // Long strings are scanned in blocks; an escape must be found in any lane of
+  // any block, and bytes at or above 0x7F must pass unchanged.
+  const std::pair<char, const char*> specials[] = {{'"', "\\\""},       {'\\', "\\\\"},
+                                                   {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
+                                                   {'\x7f', "\x7f"},    {'\xff', "\xff"}};
+  for (const auto& [byte, escaped] : specials) {
+    for (std::size_t at = 0; at < 150; ++at) {
+      std::string s(150, ' ');
+      s[at] = byte;
+      const std::string expected = "\"" + s.substr(0, at) + escaped + s.substr(at + 1) + "\"";
+      ASSERT_EQ(to_compact_string(Value(s)), expected) << int(byte) << " at " << at;
+    }
   }
 }
 
