@@ -21,6 +21,7 @@
 #include "macos/accessibility.h"
 #include "macos/platform_types.h"
 #include "macos/platform_value.h"
+#include "sim/capture/capture_script.h"
 
 namespace ombrix::sim {
 
@@ -94,6 +95,7 @@ class Scene {
   std::vector<std::string> open_fails;  // URLs whose opening fails, as absolute strings
   macos::Point pointer;
   std::chrono::nanoseconds ax_latency{0};  // added to every accessibility round trip
+  CaptureScript capture;                   // how the screen capture behaves
 
   // Sets the session to a dictionary with only the lock flag.
   void set_locked(bool locked);

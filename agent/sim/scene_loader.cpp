@@ -53,6 +53,11 @@ class Loader {
         const double ms = number(value, "\"axLatencyMs\"");
         if (!(ms >= 0 && ms <= 60'000)) fail("\"axLatencyMs\" must be between 0 and 60000");
         scene_.ax_latency = std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6));
+      } else if (key == "capture") {
+        std::string why;
+        auto script = load_capture_script(value, &why);
+        if (!script) fail(why);
+        scene_.capture = std::move(*script);
       } else {
         fail("unknown scene key \"" + key + "\"");
       }
