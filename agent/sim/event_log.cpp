@@ -1,5 +1,8 @@
 #include "sim/event_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "json/writer.h"
@@ -7,8 +10,14 @@
 namespace ombrix::sim {
 
 bool EventLog::open(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (!file) return false;
+  // Typed text and set values land here: readable by the owner only.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (descriptor == -1) return false;
+  std::FILE* file = ::fdopen(descriptor, "a");
+  if (!file) {
+    ::close(descriptor);
+    return false;
+  }
   std::lock_guard lock(mutex_);
   file_.reset(file);
   return true;

@@ -4,7 +4,10 @@
 #include <string>
 #include <unordered_set>
 
+#include "macos/handle.h"
+#include "macos/platform.h"
 #include "seeded_string_hash.h"
+#include "snapshot.h"
 
 namespace ombrix {
 
@@ -13,8 +16,12 @@ namespace ombrix {
 using PasswordManagerSet = std::unordered_set<std::string, SeededStringHash, std::equal_to<>>;
 
 // Everything the agent keeps between requests. Created once before the first request and
-// handed by reference to the handlers that need it.
+// handed by reference to the handlers that need it. The platform services outlive it.
 struct AgentContext {
+  macos::Platform platform;
+  // The one source of every synthesized input event.
+  macos::EventSourceHandle event_source;
+  Snapshot snapshot;
   PasswordManagerSet password_managers;
 };
 

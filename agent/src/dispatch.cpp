@@ -3,6 +3,9 @@
 #include <string>
 #include <variant>
 
+#include "macos/safeguards/password_managers.h"
+#include "macos/safeguards/permissions.h"
+
 namespace ombrix {
 namespace {
 
@@ -21,10 +24,13 @@ Outcome not_available(std::string_view name) {
 
 }  // namespace
 
-Outcome dispatch([[maybe_unused]] AgentContext& context, Command command) {
+Outcome dispatch(AgentContext& context, Command command) {
   return std::visit(Overloaded{
-                        [&](ConfigureCommand&) { return not_available("configure"); },
-                        [&](PermissionsCommand&) { return not_available("permissions"); },
+                        [&](ConfigureCommand& configure) -> Outcome {
+                          macos::configure(context, configure.password_managers);
+                          return json::Value(json::Object{});
+                        },
+                        [&](PermissionsCommand&) -> Outcome { return macos::permissions(context); },
                         [&](StateCommand&) { return not_available("state"); },
                         [&](AppsCommand&) { return not_available("apps"); },
                         [&](ClickCommand&) { return not_available("click"); },

@@ -1,0 +1,21 @@
+#pragma once
+
+// The element references of the latest state command, in "id" order, with its
+// number and the frontmost process at that time. The snapshot owns its
+// references until the next successful state command replaces it.
+
+#include <cstdint>
+#include <vector>
+
+#include "macos/handle.h"
+#include "macos/platform_types.h"
+
+namespace ombrix {
+
+struct Snapshot {
+  std::vector<macos::ElementHandle> elements;
+  std::int64_t number = 0;
+  macos::Pid pid = 0;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,140 @@
+#include "macos/safeguards/guard.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "macos/safeguards/password_managers.h"
+#include "simulated_agent.h"
+
+namespace ombrix::macos {
+namespace {
+
+// Harmless (10) owns the window at x 200..300, Vault (20) the one at 0..100
+// with a layer-25 overlay of Vault at 400..500 above Harmless's window there.
+// App 30 is a password manager with no name.
+constexpr std::string_view kScene = R"json({
+  "apps": [
+    {"pid": 10, "name": "Harmless", "bundleId": "com.example.harmless"},
+    {"pid": 20, "name": "Vault", "bundleId": "com.example.vault"},
+    {"pid": 30, "name": null, "bundleId": "com.example.nameless"},
+    {"pid": 40, "name": "Keys", "bundleId": null}
+  ],
+  "windows": [
+    {"kCGWindowLayer": 25, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 3,
+     "kCGWindowBounds": {"X": 400, "Y": 0, "Width": 100, "Height": 100}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 1,
+     "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 100, "Height": 100}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 2,
+     "kCGWindowBounds": {"X": 200, "Y": 0, "Width": 300, "Height": 100}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 30, "kCGWindowNumber": 4,
+     "kCGWindowBounds": {"X": 0, "Y": 200, "Width": 100, "Height": 100}}
+  ],
+  "frontmost": 10
+})json";
+
+constexpr Point kOverVault{50, 50};
+constexpr Point kOverHarmless{250, 50};
+constexpr Point kOverVaultOverlay{450, 50};
+constexpr Point kOverNameless{50, 250};
+constexpr Point kOverNothing{50, 150};
+
+struct GuardCase {
+  std::string name;
+  std::optional<Pid> frontmost;
+  std::optional<Point> point;
+  std::optional<Pid> pid;
+  std::optional<AgentError> expected;
+};
+
+const AgentError kVaultRefusal{ErrorCode::kPasswordManager, "Vault is a password manager"};
+
+class GuardTest : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(GuardTest, ChecksTargetAndPointApplications) {
+  const GuardCase& c = GetParam();
+  test::SimulatedAgent agent(kScene);
+  configure(agent.context(), {"com.example.vault", "com.example.nameless"});
+  agent.mac().scene().frontmost = c.frontmost;
+
+  EXPECT_EQ(guard_action(agent.context(), c.point, c.pid), c.expected);
+  EXPECT_EQ(agent.mac().live_applications(), 0);
+  EXPECT_EQ(agent.mac().live_elements(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, GuardTest,
+    testing::Values(
+        GuardCase{"HarmlessFrontmost", 10, std::nullopt, std::nullopt, std::nullopt},
+        GuardCase{"PasswordManagerFrontmost", 20, std::nullopt, std::nullopt, kVaultRefusal},
+        GuardCase{"NoFrontmost", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        GuardCase{"GivenProcessReplacesFrontmost", 20, std::nullopt, 10, std::nullopt},
+        GuardCase{"GivenProcessIsPasswordManager", 10, std::nullopt, 20, kVaultRefusal},
+        GuardCase{"UnknownProcessPasses", 20, std::nullopt, 99, std::nullopt},
+        GuardCase{"UnknownProcessStillChecksPoint", 10, kOverVault, 99, kVaultRefusal},
+        GuardCase{"PointOverPasswordManagerWithHarmlessTarget", 10, kOverVault, 10, kVaultRefusal},
+        GuardCase{"HarmlessPointWithPasswordManagerTarget", 10, kOverHarmless, 20, kVaultRefusal},
+        GuardCase{"PointOverHarmless", 10, kOverHarmless, std::nullopt, std::nullopt},
+        GuardCase{"OnlyNormalLayerWindowsOwnThePoint", 10, kOverVaultOverlay, std::nullopt,
+                  std::nullopt},
+        GuardCase{"PointOverNothing", 10, kOverNothing, std::nullopt, std::nullopt},
+        GuardCase{"NamelessPasswordManager", 30, std::nullopt, std::nullopt,
+                  AgentError{ErrorCode::kPasswordManager, " is a password manager"}},
+        GuardCase{"NamelessUnderPoint", 10, kOverNameless, std::nullopt,
+                  AgentError{ErrorCode::kPasswordManager, " is a password manager"}}),
+    [](const testing::TestParamInfo<GuardCase>& param) { return param.param.name; });
+
+TEST(Guard, PermissionComesBeforeLockAndLockBeforeApplications) {
+  test::SimulatedAgent agent(kScene);
+  configure(agent.context(), {"com.example.vault"});
+  sim::Scene& scene = agent.mac().scene();
+  scene.frontmost = 20;
+  scene.set_locked(true);
+  scene.accessibility = false;
+
+  EXPECT_EQ(guard_action(agent.context(), kOverVault, std::nullopt),
+            (AgentError{ErrorCode::kAccessibilityOff, "Accessibility permission is off"}));
+  scene.accessibility = true;
+  EXPECT_EQ(guard_action(agent.context(), kOverVault, std::nullopt),
+            (AgentError{ErrorCode::kLocked, "This Mac is locked"}));
+  scene.set_locked(false);
+  EXPECT_EQ(guard_action(agent.context(), kOverVault, std::nullopt), kVaultRefusal);
+}
+
+TEST(Guard, PasswordManagerSetDecidesAlone) {
+  test::SimulatedAgent agent(kScene);
+  agent.mac().scene().frontmost = 20;
+
+  // Empty at start: nothing is a password manager.
+  EXPECT_EQ(guard_action(agent.context(), kOverVault, 20), std::nullopt);
+  // Membership is exact: letter case matters.
+  configure(agent.context(), {"COM.EXAMPLE.VAULT", "com.example.vault "});
+  EXPECT_EQ(guard_action(agent.context(), kOverVault, 20), std::nullopt);
+  configure(agent.context(), {"com.example.vault"});
+  EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), kVaultRefusal);
+  // A later configure replaces the set whole.
+  configure(agent.context(), {"com.example.harmless"});
+  EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), std::nullopt);
+}
+
+TEST(Guard, MissingBundleIdentifierIsTheEmptyString) {
+  test::SimulatedAgent agent(kScene);
+  agent.mac().scene().frontmost = 40;
+  EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), std::nullopt);
+  configure(agent.context(), {""});
+  EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt),
+            (AgentError{ErrorCode::kPasswordManager, "Keys is a password manager"}));
+}
+
+TEST(Guard, FailedPointLookupPasses) {
+  test::SimulatedAgent agent(kScene);
+  configure(agent.context(), {"com.example.vault"});
+  // No window list: the point's owner cannot be found, so the step passes.
+  agent.mac().scene().windows = std::nullopt;
+  EXPECT_EQ(guard_action(agent.context(), kOverVault, std::nullopt), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ombrix::macos

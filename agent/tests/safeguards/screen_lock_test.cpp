@@ -1,0 +1,45 @@
+#include "macos/safeguards/screen_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/scene_loader.h"
+#include "sim/simulated_mac.h"
+
+namespace ombrix::macos {
+namespace {
+
+struct LockCase {
+  std::string name;
+  std::string session;  // the scene's "session" member
+  bool locked;
+};
+
+class ScreenLockTest : public testing::TestWithParam<LockCase> {};
+
+TEST_P(ScreenLockTest, OnlyTheBooleanTrueLocks) {
+  std::string error;
+  auto scene = sim::load_scene_text(R"({"session": )" + GetParam().session + "}", &error);
+  ASSERT_TRUE(scene) << error;
+  sim::SimulatedMac mac(std::move(*scene));
+  EXPECT_EQ(is_screen_locked(mac), GetParam().locked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionValues, ScreenLockTest,
+    testing::Values(LockCase{"True", "true", true}, LockCase{"False", "false", false},
+                    LockCase{"NoSession", "null", false}, LockCase{"NumberOne", "1", false},
+                    LockCase{"Text", R"("true")", false}, LockCase{"Array", "[true]", false}),
+    [](const testing::TestParamInfo<LockCase>& param) { return param.param.name; });
+
+TEST(ScreenLock, SessionWithoutTheKeyIsUnlocked) {
+  sim::SimulatedMac mac{sim::Scene{}};
+  mac.scene().session = PlatformValue(PlatformDictionary{});
+  EXPECT_FALSE(is_screen_locked(mac));
+  mac.scene().session = PlatformValue("not a dictionary");
+  EXPECT_FALSE(is_screen_locked(mac));
+}
+
+}  // namespace
+}  // namespace ombrix::macos
