@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "agent_context.h"
 #include "dispatch.h"
 #include "json/writer.h"
 #include "protocol/response.h"
 #include "request_loop.h"
+#include "sim/default_scene.h"
+#include "simulated_agent.h"
 
 namespace ombrix {
 namespace {
@@ -71,8 +72,8 @@ void BM_SmallRequestRoundTrip(benchmark::State& state) {
   for (int i = 0; i < kRequests; ++i) input += "{\"cmd\":\"permissions\",\"id\":7}\n";
   InputFile file(input);
   NullOutput output;
-  AgentContext context;
-  const Dispatch handlers = [&context](Command command) {
+  test::SimulatedAgent agent(sim::default_scene());
+  const Dispatch handlers = [&context = agent.context()](Command command) {
     return dispatch(context, std::move(command));
   };
   for (auto _ : state) run_request_loop(file.rewound(), output.get(), handlers);
