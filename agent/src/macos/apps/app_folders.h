@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "macos/workspace.h"
+
 namespace ombrix::macos {
 
 // The system folders that hold applications, in search order; the home
@@ -36,5 +38,17 @@ struct AppBundleEntry {
 // alone; folders and entries that cannot be read are skipped.
 std::optional<AppBundleEntry> find_app_bundle(std::string_view requested,
                                               std::span<const std::string> folders);
+
+struct InstalledApp {
+  std::string name;                      // the bundle's stem as listed
+  std::optional<std::string> bundle_id;  // none when the bundle has no identifier
+  Url url;
+};
+
+// find_app_bundle over the system folders and the home folder's Applications
+// (HOME read now), then the found bundle's identifier and file URL.
+std::optional<InstalledApp> find_installed_app(
+    Workspace& workspace, std::string_view requested,
+    std::span<const std::string_view> system_folders = SYSTEM_APPLICATION_FOLDERS);
 
 }  // namespace ombrix::macos
