@@ -14,7 +14,7 @@ namespace ombrix {
 
 struct Snapshot {
   std::vector<macos::ElementHandle> elements;
-  std::int64_t number = 0;
+  std::uint64_t number = 0;
   macos::Pid pid = 0;
 };
 
