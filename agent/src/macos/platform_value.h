@@ -68,9 +68,9 @@ class PlatformDictionary {
   void set(std::string key, PlatformValue value);
   // Null when absent.
   const PlatformValue* find(std::string_view key) const;
-  std::size_t size() const { return entries_.size(); }
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  std::size_t size() const;
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
 
   bool operator==(const PlatformDictionary&) const;
 
@@ -129,5 +129,16 @@ class PlatformValue {
                ElementHandle, OtherValue>
       v_;
 };
+
+// Defined here because PlatformValue must be complete first.
+inline std::size_t PlatformDictionary::size() const {
+  return entries_.size();
+}
+inline std::vector<PlatformDictionary::Entry>::const_iterator PlatformDictionary::begin() const {
+  return entries_.begin();
+}
+inline std::vector<PlatformDictionary::Entry>::const_iterator PlatformDictionary::end() const {
+  return entries_.end();
+}
 
 }  // namespace ombrix::macos
