@@ -208,6 +208,9 @@ TEST(SimulatedMacWindowServer, PostedEventsAreLoggedAndMoveThePointer) {
   mac.set_location(scroll, {5, 6});
   mac.post(macos::kHidEventTap, scroll);
 
+  // Typed text may be secret: only the owner may read the log.
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::ifstream file(path);
   std::vector<json::Object> lines;
   for (std::string line; std::getline(file, line);) {
