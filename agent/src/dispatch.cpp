@@ -5,6 +5,7 @@
 
 #include "macos/safeguards/password_managers.h"
 #include "macos/safeguards/permissions.h"
+#include "macos/state/state_command.h"
 
 namespace ombrix {
 namespace {
@@ -31,7 +32,7 @@ Outcome dispatch(AgentContext& context, Command command) {
                           return json::Value(json::Object{});
                         },
                         [&](PermissionsCommand&) -> Outcome { return macos::permissions(context); },
-                        [&](StateCommand&) { return not_available("state"); },
+                        [&](StateCommand& state) { return macos::run_state(context, state); },
                         [&](AppsCommand&) { return not_available("apps"); },
                         [&](ClickCommand&) { return not_available("click"); },
                         [&](DragCommand&) { return not_available("drag"); },

@@ -1,0 +1,143 @@
+// A whole state command on a 2560 x 1600 pixel Retina display (1280 x 800
+// points) at the default maxEdge, and the three stages its screenshot spends
+// most time in, each measured alone on the same picture: drawing the display,
+// JPEG encoding, and Base64 plus writing the answer.
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "agent_context.h"
+#include "json/writer.h"
+#include "macos/capture/base64.h"
+#include "macos/state/state_command.h"
+#include "sim/capture/jpeg_encoder.h"
+#include "sim/capture/screen_renderer.h"
+#include "sim/capture/simulated_screen_capture.h"
+#include "sim/scene_loader.h"
+
+namespace ombrix {
+namespace {
+
+// An editor with a dozen controls in front of two more windows.
+constexpr const char* kScene = R"({
+  "displays": [{"id": 1, "bounds": [0, 0, 1280, 800], "pixelWidth": 2560, "main": true}],
+  "windows": [
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 1, "kCGWindowName": "Report.txt",
+     "kCGWindowOwnerName": "Editor", "kCGWindowBounds": {"X": 80, "Y": 60, "Width": 900, "Height": 640}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 2, "kCGWindowName": "News",
+     "kCGWindowOwnerName": "Browser", "kCGWindowBounds": {"X": 400, "Y": 120, "Width": 860, "Height": 660}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 30, "kCGWindowNumber": 3, "kCGWindowName": "Terminal",
+     "kCGWindowOwnerName": "Shell", "kCGWindowBounds": {"X": 20, "Y": 400, "Width": 600, "Height": 380}}],
+  "apps": [
+    {"pid": 10, "name": "Editor", "bundleId": "com.example.editor", "ax": {"attributes": {
+      "AXFocusedWindow": {"ref": "w"},
+      "AXChildren": [{"id": "w", "attributes": {"AXRole": "AXWindow", "AXTitle": "Report.txt",
+        "AXPosition": {"point": [80, 60]}, "AXSize": {"size": [900, 640]},
+        "AXChildren": [
+          {"attributes": {"AXRole": "AXButton", "AXTitle": "Save", "AXPosition": {"point": [100, 90]}, "AXSize": {"size": [60, 24]}}},
+          {"attributes": {"AXRole": "AXButton", "AXTitle": "Open", "AXPosition": {"point": [170, 90]}, "AXSize": {"size": [60, 24]}}},
+          {"attributes": {"AXRole": "AXPopUpButton", "AXTitle": "Font", "AXPosition": {"point": [240, 90]}, "AXSize": {"size": [120, 24]}}},
+          {"attributes": {"AXRole": "AXCheckBox", "AXTitle": "Wrap", "AXValue": 1, "AXPosition": {"point": [370, 90]}, "AXSize": {"size": [60, 24]}}},
+          {"attributes": {"AXRole": "AXSearchField", "AXPlaceholderValue": "Find", "AXPosition": {"point": [700, 90]}, "AXSize": {"size": [200, 24]}}},
+          {"attributes": {"AXRole": "AXTextArea", "AXValue": "Quarterly figures", "AXFocused": true, "AXPosition": {"point": [100, 130]}, "AXSize": {"size": [860, 520]}}},
+          {"attributes": {"AXRole": "AXStaticText", "AXValue": "Ln 1, Col 1", "AXPosition": {"point": [100, 660]}, "AXSize": {"size": [120, 20]}}},
+          {"attributes": {"AXRole": "AXStaticText", "AXValue": "UTF-8", "AXPosition": {"point": [860, 660]}, "AXSize": {"size": [80, 20]}}}]}}]}}},
+    {"pid": 20, "name": "Browser", "bundleId": "com.example.browser"},
+    {"pid": 30, "name": "Shell", "bundleId": "com.example.shell"}],
+  "frontmost": 10,
+  "pointer": [500, 300]})";
+
+// Where the answer goes: counted, not kept, like a pipe the host app drains.
+class CountingSink final : public json::Sink {
+ public:
+  bool write(std::string_view bytes) override {
+    written += bytes.size();
+    return true;
+  }
+  std::size_t written = 0;
+};
+
+struct Fixture {
+  Fixture()
+      : mac(load()), capture(mac), context{macos::Platform{mac, mac, mac, capture}, {}, {}, {}} {}
+
+  static sim::Scene load() {
+    std::string error;
+    auto scene = sim::load_scene_text(kScene, &error);
+    if (!scene) throw std::runtime_error(error);
+    return std::move(*scene);
+  }
+
+  // The picture the capture draws for the default request: 1280 x 800 pixels.
+  sim::RgbImage render() {
+    sim::ScreenPicture picture;
+    picture.display = {0, 0, 1280, 800};
+    picture.shows_cursor = true;
+    picture.pointer = {500, 300};
+    picture.windows = {{1, {80, 60, 900, 640}, "Report.txt"},
+                       {2, {400, 120, 860, 660}, "News"},
+                       {3, {20, 400, 600, 380}, "Terminal"}};
+    return sim::render_screen(picture, 1280, 800);
+  }
+
+  sim::SimulatedMac mac;
+  sim::SimulatedScreenCapture capture;
+  AgentContext context;
+};
+
+void BM_FullStateCommand(benchmark::State& state) {
+  Fixture fixture;
+  CountingSink sink;
+  for (auto _ : state) {
+    const Outcome outcome = macos::run_state(fixture.context, StateCommand{});
+    const auto* result = std::get_if<json::Value>(&outcome);
+    if (result == nullptr) {
+      state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
+      break;
+    }
+    json::write_compact(*result, sink);
+  }
+  state.counters["answer_bytes"] =
+      static_cast<double>(sink.written) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FullStateCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderDisplay(benchmark::State& state) {
+  Fixture fixture;
+  for (auto _ : state) benchmark::DoNotOptimize(fixture.render());
+}
+BENCHMARK(BM_RenderDisplay)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeJpeg(benchmark::State& state) {
+  Fixture fixture;
+  const sim::RgbImage image = fixture.render();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto jpeg = sim::encode_jpeg(image, 0.7);
+    bytes = jpeg ? jpeg->size() : 0;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_Base64AndWrite(benchmark::State& state) {
+  Fixture fixture;
+  const auto jpeg = sim::encode_jpeg(fixture.render(), 0.7).value_or(std::vector<std::uint8_t>{});
+  CountingSink sink;
+  for (auto _ : state) {
+    json::Object screenshot;
+    screenshot.set("b64", macos::base64_encode(jpeg));
+    screenshot.set("mimeType", "image/jpeg");
+    screenshot.set("width", 1280);
+    screenshot.set("height", 800);
+    json::write_compact(json::Value(std::move(screenshot)), sink);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(jpeg.size()));
+}
+BENCHMARK(BM_Base64AndWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,139 @@
+// Runs the built agent on scene files, as the host app would, and reads its
+// state answers, down to the pixels of the screenshot.
+
+#include <gtest/gtest.h>
+
+#include "agent_process.h"
+#include "json/writer.h"
+#include "screenshot_decoding.h"
+#include "sim/capture/screen_renderer.h"
+#include "state_scene.h"
+
+namespace ombrix::test {
+namespace {
+
+constexpr const char* kConfigure = R"({"cmd":"configure","passwordManagers":["com.pm"],"id":0})";
+
+std::string text(const json::Value* value) {
+  return value != nullptr ? json::to_compact_string(*value) : "<absent>";
+}
+
+const json::Object& object(const json::Value& value) {
+  static const json::Object kEmpty;
+  return value.is_object() ? value.as_object() : kEmpty;
+}
+
+// The "result" of a successful response, or an empty object after reporting the failure.
+const json::Object& result(const json::Value& response) {
+  EXPECT_EQ(text(object(response).find("ok")), "true") << json::to_compact_string(response);
+  const json::Value* value = object(response).find("result");
+  static const json::Object kEmpty;
+  return value != nullptr && value->is_object() ? value->as_object() : kEmpty;
+}
+
+TEST(StateAgentTest, RefusalsAnswerWithTheirCodeAndMessage) {
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::string request;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"locked", R"(, "locked": true)",
+       R"({"cmd":"state","screenshot":false,"elements":false,"id":1})",
+       R"({"code":"locked","message":"This Mac is locked"})"},
+      {"no screen recording",
+       R"(, "permissions": {"accessibility": false, "screenRecording": false})",
+       R"({"cmd":"state","id":1})",
+       R"({"code":"screen_recording_off","message":"Screen Recording permission is off"})"},
+      {"window not on screen", "", R"({"cmd":"state","window":103,"id":1})",
+       R"({"code":"not_found","message":"No window 103 is on screen"})"},
+      {"display not connected", "", R"({"cmd":"state","display":9,"window":101,"id":1})",
+       R"({"code":"not_found","message":"Display 9 is not connected"})"},
+      {"capture failure", R"(, "capture": {"content": {"error": "The user declined"}})",
+       R"({"cmd":"state","id":1})", R"({"code":"failed","message":"The user declined"})"},
+  };
+  for (const Case& c : cases) {
+    const AgentRun run = run_agent(state_scene(c.extra), {kConfigure, c.request});
+    ASSERT_EQ(run.responses.size(), 2u) << c.name << run.standard_error;
+    const json::Object& response = object(run.responses[1]);
+    EXPECT_EQ(text(response.find("ok")), "false") << c.name;
+    EXPECT_EQ(text(response.find("id")), "1") << c.name;
+    EXPECT_EQ(text(response.find("error")), c.error) << c.name;
+  }
+}
+
+TEST(StateAgentTest, WithoutPermissionsTheStateStillAnswers) {
+  const AgentRun run = run_agent(
+      state_scene(R"(, "permissions": {"accessibility": false, "screenRecording": false})"),
+      {R"({"cmd":"state","screenshot":false,"id":1})"});
+  ASSERT_EQ(run.responses.size(), 1u) << run.standard_error;
+  const json::Object& state = result(run.responses[0]);
+  EXPECT_EQ(text(state.find("permissions")), R"({"accessibility":false,"screenRecording":false})");
+  EXPECT_EQ(text(state.find("elements")), "<absent>");
+  EXPECT_EQ(text(state.find("screenshot")), "<absent>");
+  EXPECT_EQ(text(state.find("snapshot")), "1");
+}
+
+TEST(StateAgentTest, PasswordManagerFrontmostIsNeitherListedNorPictured) {
+  const AgentRun run =
+      run_agent(state_scene(R"(, "frontmost": 30)"), {kConfigure, R"({"cmd":"state","id":1})"});
+  ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+  const json::Object& state = result(run.responses[1]);
+  EXPECT_EQ(text(state.find("frontmost")),
+            R"({"bundleId":"com.pm","name":"Vault","passwordManager":true,"pid":30})");
+  EXPECT_EQ(text(state.find("elements")), "<absent>");
+  EXPECT_EQ(text(state.find("window")), "<absent>");
+  EXPECT_EQ(text(state.find("windows")).find("Vault"), std::string::npos);
+
+  const json::Value* shot = state.find("screenshot");
+  ASSERT_NE(shot, nullptr);
+  const auto bytes = decode_base64(object(*shot).find("b64")->as_string());
+  ASSERT_TRUE(bytes);
+  const auto image = decode_jpeg(*bytes);
+  ASSERT_TRUE(image);
+  // Display 1 is 2000 x 1600 pixels, captured at 1280 x 1024: 1.28 pixels per point.
+  EXPECT_EQ(image->width, 1280u);
+  EXPECT_EQ(image->height, 1024u);
+  EXPECT_EQ(text(object(*shot).find("width")), "1280");
+  EXPECT_EQ(text(object(*shot).find("height")), "1024");
+  EXPECT_EQ(text(object(*shot).find("mimeType")), R"("image/jpeg")");
+  // The editor's title bar (points 200..480 x 102..126) is there, the vault's
+  // (points 700..880 x 402..426) is not: the desktop shows through.
+  const sim::Rgb editor = mean_colour(*image, 256, 131, 614, 161);
+  const sim::Rgb vault = mean_colour(*image, 896, 515, 1126, 545);
+  EXPECT_TRUE(near(editor, sim::window_colour(101), 20));
+  EXPECT_FALSE(near(vault, sim::window_colour(103), 60));
+  EXPECT_TRUE(near(vault, sim::desktop_colour(530.0 / 1024), 20));
+}
+
+TEST(StateAgentTest, SnapshotsAdvanceAndElementsFollowTheLimit) {
+  const AgentRun run = run_agent(state_scene(R"(, "frontmost": null)"),
+                                 {R"({"cmd":"state","screenshot":false,"id":1})",
+                                  R"({"cmd":"state","screenshot":false,"id":2})"});
+  ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const json::Object& state = result(run.responses[i]);
+    EXPECT_EQ(text(state.find("snapshot")), std::to_string(i + 1));
+    EXPECT_EQ(text(state.find("frontmost")), "<absent>");
+    EXPECT_EQ(text(state.find("elements")), "<absent>");
+  }
+
+  const AgentRun limited =
+      run_agent(state_scene(), {R"({"cmd":"state","screenshot":false,"maxElements":0,"id":1})",
+                                R"({"cmd":"state","screenshot":false,"maxElements":1,"id":2})"});
+  ASSERT_EQ(limited.responses.size(), 2u) << limited.standard_error;
+  const json::Object& none = result(limited.responses[0]);
+  EXPECT_EQ(text(none.find("elements")), "[]");
+  EXPECT_EQ(text(none.find("elementsTruncated")), "true");
+  EXPECT_EQ(text(none.find("window")), R"("Doc")");
+  const json::Object& one = result(limited.responses[1]);
+  EXPECT_EQ(text(one.find("snapshot")), "2");
+  EXPECT_EQ(
+      text(one.find("elements")),
+      R"([{"frame":{"height":30,"width":80,"x":120,"y":340},"id":1,"label":"OK","role":"Button"}])");
+  EXPECT_EQ(text(one.find("elementsTruncated")), "true");
+}
+
+}  // namespace
+}  // namespace ombrix::test
