@@ -32,6 +32,8 @@ class Object {
   bool contains(std::string_view name) const;
   // True when a member was removed.
   bool erase(std::string_view name);
+  // Room for `count` members, for builders that know their size.
+  void reserve(std::size_t count);
 
   std::size_t size() const;
   bool empty() const;
@@ -113,6 +115,7 @@ class Value {
 inline bool Object::contains(std::string_view name) const {
   return find(name) != nullptr;
 }
+inline void Object::reserve(std::size_t count) { members_.reserve(count); }
 inline std::size_t Object::size() const {
   return members_.size();
 }

@@ -152,6 +152,7 @@ class Walk {
 
     references_.push_back(node);
     json::Object object;
+    object.reserve(8);  // every member an element can have, in one allocation
     object.set("id", references_.size());
     object.set("role", role_name(entry->ax_role));
     object.set("frame", frame_json(*frame));

@@ -17,6 +17,7 @@ std::int64_t round_coordinate(double value) {
 
 json::Value frame_json(const Frame& frame) {
   json::Object object;
+  object.reserve(4);
   object.set("x", round_coordinate(frame.x));
   object.set("y", round_coordinate(frame.y));
   object.set("width", round_coordinate(frame.width));
