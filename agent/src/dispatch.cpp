@@ -3,6 +3,10 @@
 #include <string>
 #include <variant>
 
+#include "macos/apps/app_commands.h"
+#include "macos/ax/element_actions.h"
+#include "macos/input/keyboard_actions.h"
+#include "macos/input/pointer_actions.h"
 #include "macos/safeguards/password_managers.h"
 #include "macos/safeguards/permissions.h"
 #include "macos/state/state_command.h"
@@ -18,33 +22,29 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// Answer of a command whose handler has not been built yet.
-Outcome not_available(std::string_view name) {
-  return AgentError{ErrorCode::kFailed, std::string(name) + " is not available yet"};
-}
-
 }  // namespace
 
 Outcome dispatch(AgentContext& context, Command command) {
-  return std::visit(Overloaded{
-                        [&](ConfigureCommand& configure) -> Outcome {
-                          macos::configure(context, configure.password_managers);
-                          return json::Value(json::Object{});
-                        },
-                        [&](PermissionsCommand&) -> Outcome { return macos::permissions(context); },
-                        [&](StateCommand& state) { return macos::run_state(context, state); },
-                        [&](AppsCommand&) { return not_available("apps"); },
-                        [&](ClickCommand&) { return not_available("click"); },
-                        [&](DragCommand&) { return not_available("drag"); },
-                        [&](ScrollCommand&) { return not_available("scroll"); },
-                        [&](TypeCommand&) { return not_available("type"); },
-                        [&](KeyCommand&) { return not_available("key"); },
-                        [&](PressCommand&) { return not_available("press"); },
-                        [&](SetValueCommand&) { return not_available("setValue"); },
-                        [&](OpenCommand&) { return not_available("open"); },
-                        [&](ActivateCommand&) { return not_available("activate"); },
-                    },
-                    command);
+  return std::visit(
+      Overloaded{
+          [&](ConfigureCommand& configure) -> Outcome {
+            macos::configure(context, configure.password_managers);
+            return json::Value(json::Object{});
+          },
+          [&](PermissionsCommand&) -> Outcome { return macos::permissions(context); },
+          [&](StateCommand& state) { return macos::run_state(context, state); },
+          [&](AppsCommand&) { return macos::apps(context); },
+          [&](ClickCommand& click) { return macos::click(context, click); },
+          [&](DragCommand& drag) { return macos::drag(context, drag); },
+          [&](ScrollCommand& scroll) { return macos::scroll(context, scroll); },
+          [&](TypeCommand& typing) { return macos::type(context, typing); },
+          [&](KeyCommand& key) { return macos::key(context, key); },
+          [&](PressCommand& press) { return macos::press(context, press); },
+          [&](SetValueCommand& set_value) { return macos::set_value(context, set_value); },
+          [&](OpenCommand& open) { return macos::open(context, open); },
+          [&](ActivateCommand& activate) { return macos::activate(context, activate); },
+      },
+      command);
 }
 
 }  // namespace ombrix

@@ -2,9 +2,9 @@
 // Return give the text back, every chunk holds 1 to 16 units and no chunk
 // carries half a surrogate pair. Key names never crash the lookup.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -19,8 +19,12 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-bool is_lead(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_trail(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_lead(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_trail(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 }  // namespace
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "agent_context.h"
+#include "macos/apps/app_folders.h"
+#include "macos/safeguards/running_app.h"
+#include "protocol/agent_error.h"
+#include "protocol/command.h"
+
+namespace ombrix::macos {
+
+// Running applications with the regular activation policy that have not
+// terminated, in the platform's order; read afresh on every call.
+std::vector<RunningApp> regular_apps(Workspace& workspace);
+
+// {"apps": [...]}: each regular application with "active", "hidden" and
+// "passwordManager". Never fails.
+Outcome apps(AgentContext& context);
+
+// Opens an http or https link, or launches an installed application named by
+// bundle identifier or by name. `system_folders` replaces the fixed folders of
+// the name search in tests.
+Outcome open(AgentContext& context, const OpenCommand& command,
+             std::span<const std::string_view> system_folders = SYSTEM_APPLICATION_FOLDERS);
+
+// Unhides the first matching regular application and brings all its windows
+// to the front.
+Outcome activate(AgentContext& context, const ActivateCommand& command);
+
+}  // namespace ombrix::macos
