@@ -67,7 +67,8 @@ AgentError bad_request(std::string message) {
   return AgentError{ErrorCode::kBadRequest, std::move(message)};
 }
 
-// The loop's own rules around the handlers.
+}  // namespace
+
 Outcome run_command(Command command, const Dispatch& dispatch) {
   if (const auto* type = std::get_if<TypeCommand>(&command);
       type != nullptr && type->text.empty()) {
@@ -87,8 +88,6 @@ Outcome run_command(Command command, const Dispatch& dispatch) {
   }
   return dispatch(std::move(command));
 }
-
-}  // namespace
 
 void prepare_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -18,6 +18,10 @@ using Dispatch = std::function<Outcome(Command)>;
 // impossible) and ignores SIGPIPE, so that a vanished reader shows up as a write error.
 void prepare_standard_streams();
 
+// Runs a decoded command through `dispatch` under the loop's own rules: an empty text is
+// refused, the click count is clamped to 1..3, configure answers how many names were sent.
+Outcome run_command(Command command, const Dispatch& dispatch);
+
 // The response envelope for one request text: a non-blank line without its line end.
 json::Value respond(std::string_view request_text, const Dispatch& dispatch);
 
