@@ -1,6 +1,8 @@
 #include "ombrix/core_foundation.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -18,6 +20,14 @@ const OmbrixCFObject* header_of(CFTypeRef object) {
 
 bool same_bytes(const CFUUIDBytes& a, const CFUUIDBytes& b) {
   return std::memcmp(&a, &b, sizeof(CFUUIDBytes)) == 0;
+}
+
+// CoreFoundation stops the process when handed NULL where an object is required; doing the same
+// makes such a call fail here as it would on a Mac instead of passing silently.
+void require_object(CFTypeRef object, const char* function) {
+  if (object != nullptr) return;
+  std::fprintf(stderr, "%s called with NULL\n", function);
+  std::abort();
 }
 
 void destroy(CFTypeRef object) {
@@ -67,7 +77,8 @@ CFTypeID CFGetTypeID(CFTypeRef object) {
 }
 
 Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
-  if (a == nullptr || b == nullptr) return false;
+  require_object(a, "CFEqual");
+  require_object(b, "CFEqual");
   if (a == b) return true;
   const CFTypeID type = header_of(a)->type_id;
   if (type != header_of(b)->type_id) return false;
@@ -91,7 +102,8 @@ CFTypeRef CFRetain(CFTypeRef object) {
 }
 
 void CFRelease(CFTypeRef object) {
-  if (object == nullptr || header_of(object)->immortal) return;
+  require_object(object, "CFRelease");
+  if (header_of(object)->immortal) return;
   if (header_of(object)->retain_count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     destroy(object);
   }

@@ -89,9 +89,9 @@ struct AudioServerPlugInClientInfo {
 struct AudioServerPlugInIOCycleInfo {
   UInt64 mIOCycleCounter;
   UInt32 mNominalIOBufferFrameSize;
+  AudioTimeStamp mCurrentTime;
   AudioTimeStamp mInputTime;
   AudioTimeStamp mOutputTime;
-  AudioTimeStamp mCurrentTime;
   Float64 mMainHostTicksPerFrame;
   Float64 mDeviceHostTicksPerFrame;
 };

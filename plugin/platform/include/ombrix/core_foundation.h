@@ -2,7 +2,7 @@
 // elsewhere it is our stand-in (library ombrix_platform_standin): strings, UUIDs, equality and
 // reference counting with the framework's names and calling conventions. Off Apple, objects made
 // by CFSTR and CFUUIDGetConstantUUIDWithBytes live forever; CF...Create results are released with
-// CFRelease.
+// CFRelease. CFEqual and CFRelease stop the process when given NULL, as the framework's do.
 #pragma once
 
 #if defined(__APPLE__)
