@@ -45,6 +45,9 @@ OSStatus Driver_GetZeroTimeStamp(AudioServerPlugInDriverRef, AudioObjectID devic
                                  Float64* out_sample_time, UInt64* out_host_time,
                                  UInt64* out_seed) {
   if (mic::device_record(device_id) == nullptr) return kAudioHardwareBadObjectError;
+  if (out_sample_time == nullptr || out_host_time == nullptr || out_seed == nullptr) {
+    return kAudioHardwareIllegalOperationError;
+  }
   const Float64 ticks_per_period =
       gHostTicksPerFrame.load(std::memory_order_relaxed) * mic::kZeroTimeStampPeriod;
   const UInt64 anchor = gAnchorHostTime.load(std::memory_order_relaxed);

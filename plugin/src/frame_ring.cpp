@@ -11,11 +11,16 @@ namespace {
 
 typedef UInt64 FramePair __attribute__((vector_size(16)));
 
-// The first cycles after a start can carry negative sample times; they map to the ring's end
-// like any other time. Times no 64-bit frame count can hold have no place.
+// A sample time is a frame count, truncated to 64 bits unsigned. The first cycles after a start
+// can carry negative sample times; they map to the ring's end like any other time. NaN, infinities
+// and times no 64-bit frame count can hold have no place.
 std::optional<UInt32> ring_position(Float64 sample_time) {
-  constexpr Float64 kLimit = 9223372036854775808.0;  // 2^63
-  if (!(sample_time > -kLimit && sample_time < kLimit)) return std::nullopt;
+  constexpr Float64 k2To63 = 9223372036854775808.0;
+  constexpr Float64 k2To64 = 18446744073709551616.0;
+  if (sample_time >= 0 && sample_time < k2To64) {
+    return static_cast<UInt32>(static_cast<UInt64>(sample_time) % kRingFrames);
+  }
+  if (!(sample_time > -k2To63 && sample_time < 0)) return std::nullopt;
   const SInt64 frames = static_cast<SInt64>(sample_time) % SInt64{kRingFrames};
   return static_cast<UInt32>(frames < 0 ? frames + SInt64{kRingFrames} : frames);
 }
@@ -35,9 +40,13 @@ void for_each_chunk(UInt32 position, UInt32 frame_count, CopyChunk copy) {
 }  // namespace
 
 void ring_read_and_clear(Float64 sample_time, UInt32 frame_count, void* buffer) {
-  const std::optional<UInt32> start = ring_position(sample_time);
-  if (!start) return;
   auto* out = static_cast<unsigned char*>(buffer);
+  const std::optional<UInt32> start = ring_position(sample_time);
+  if (!start) {
+    // A time without a place in the ring has nothing recorded: the microphone hears silence.
+    std::memset(out, 0, std::size_t{frame_count} * kBytesPerFrame);
+    return;
+  }
   for_each_chunk(*start, frame_count, [out](UInt32 position, UInt32 first, UInt32 frames) {
     RingFrame* ring = gRing + position;
     RingFrame* const pairs_end = ring + (frames & ~1U);

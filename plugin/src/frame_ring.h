@@ -9,10 +9,11 @@
 namespace ombrix::microphone {
 
 // Copies `frame_count` frames starting at `sample_time` into `buffer` and zeroes them in the ring,
-// so that every frame is heard once.
+// so that every frame is heard once. A sample time with no place in the ring gives silence.
 void ring_read_and_clear(Float64 sample_time, UInt32 frame_count, void* buffer);
 
-// Overwrites `frame_count` frames starting at `sample_time` with those of `buffer`.
+// Overwrites `frame_count` frames starting at `sample_time` with those of `buffer`; a sample time
+// with no place in the ring drops them.
 void ring_write(Float64 sample_time, UInt32 frame_count, const void* buffer);
 
 void ring_clear();

@@ -111,5 +111,24 @@ TEST_F(ClockTest, RefusesObjectsThatAreNotDevices) {
   }
 }
 
+TEST_F(ClockTest, RefusesNullOutPointersAndWritesNothing) {
+  start_io(kMicrophone);
+  struct Case {
+    const char* name;
+    bool sample_time, host_time, seed;
+  };
+  for (const Case& c :
+       {Case{"no sample time", false, true, true}, Case{"no host time", true, false, true},
+        Case{"no seed", true, true, false}, Case{"none", false, false, false}}) {
+    ZeroTimeStamp stamp{-1, 5, 5};
+    EXPECT_EQ(calls().GetZeroTimeStamp(
+                  driver(), kMicrophone, 0, c.sample_time ? &stamp.sample_time : nullptr,
+                  c.host_time ? &stamp.host_time : nullptr, c.seed ? &stamp.seed : nullptr),
+              kAudioHardwareIllegalOperationError)
+        << c.name;
+    EXPECT_EQ(stamp, (ZeroTimeStamp{-1, 5, 5})) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::microphone::testing

@@ -1,6 +1,8 @@
 // Starting and stopping I/O and the I/O operations of both devices on the shared ring.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "driver_host.h"
 
 namespace ombrix::microphone::testing {
@@ -126,6 +128,10 @@ TEST_F(IoTest, RingPositionIsTheSampleTimeModuloTheRing) {
       {123.75, 123, 3},                // fractions are truncated
       {-512, kRingFrames - 512, 8},    // before the anchor: the ring's end
       {-4, 4.0 * kRingFrames - 4, 8},  // and across its end
+      // Beyond 2^63 sample times are still unsigned 64-bit frame counts: 2^63 lies at 32768,
+      // and the last double below 2^64, 2^64 - 2048, at 16384 - 2048.
+      {9223372036854775808.0, 32768, 8},
+      {18446744073709549568.0, 14336, 8},
   };
   for (const Case& c : cases) {
     write_feed(c.written_at, numbered_frames(c.read_at, c.count));
@@ -134,6 +140,48 @@ TEST_F(IoTest, RingPositionIsTheSampleTimeModuloTheRing) {
     EXPECT_EQ(read_microphone(c.read_at - 1, c.count + 2), silence(c.count + 2))
         << "exactly those frames were written, and read once";
   }
+}
+
+TEST_F(IoTest, TimesWithoutARingPositionReadSilenceAndWriteNothing) {
+  start_io(kMicrophone);
+  const std::vector<Frame> recorded = numbered_frames(0, 16);
+  const Float64 nowhere[] = {
+      std::numeric_limits<Float64>::quiet_NaN(),
+      std::numeric_limits<Float64>::infinity(),
+      -std::numeric_limits<Float64>::infinity(),
+      18446744073709551616.0,  // 2^64
+      1e300,
+      -9223372036854775808.0,  // -2^63
+  };
+  for (const Float64 sample_time : nowhere) {
+    write_feed(0, recorded);
+    write_feed(sample_time, numbered_frames(0, 16, 5.0F));
+    EXPECT_EQ(read_microphone(sample_time, 16), silence(16)) << sample_time;
+    EXPECT_EQ(read_microphone(0, 16), recorded) << sample_time << ": the ring is unchanged";
+  }
+}
+
+TEST_F(IoTest, ReadsAtTheInputTimeAndWritesAtTheOutputTime) {
+  start_io(kMicrophone);
+  AudioServerPlugInIOCycleInfo cycle{};
+  cycle.mCurrentTime.mSampleTime = 1000;
+  cycle.mInputTime.mSampleTime = 2000;
+  cycle.mOutputTime.mSampleTime = 3000;
+
+  std::vector<Frame> played = numbered_frames(3000, 8);
+  EXPECT_EQ(
+      calls().DoIOOperation(driver(), kFeed, kFeedStream, 0, kAudioServerPlugInIOOperationWriteMix,
+                            8, &cycle, played.data(), nullptr),
+      kAudioHardwareNoError);
+  EXPECT_EQ(read_microphone(3000, 8), numbered_frames(3000, 8));
+
+  write_feed(2000, numbered_frames(2000, 8));
+  std::vector<Frame> heard(8);
+  EXPECT_EQ(calls().DoIOOperation(driver(), kMicrophone, kMicrophoneStream, 0,
+                                  kAudioServerPlugInIOOperationReadInput, 8, &cycle, heard.data(),
+                                  nullptr),
+            kAudioHardwareNoError);
+  EXPECT_EQ(heard, numbered_frames(2000, 8));
 }
 
 TEST_F(IoTest, StartingTheMicrophoneFromIdleClearsTheRing) {
