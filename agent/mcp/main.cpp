@@ -1,0 +1,60 @@
+// ombrix-mcp: the desktop agent's commands as Model Context Protocol tools over stdio.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <utility>
+#include <variant>
+
+#include "dispatch.h"
+#include "macos/safeguards/password_managers.h"
+#include "mcp/command_line.h"
+#include "mcp/message_loop.h"
+#include "mcp/server.h"
+#include "request_loop.h"
+#include "simulated_start.h"
+
+namespace {
+
+constexpr int kUsageStatus = 64;
+
+// Keeps standard output for protocol messages alone: the messages go to a descriptor of their
+// own, and descriptor 1 is pointed at standard error, so that stray output cannot corrupt the
+// stream.
+std::FILE* take_protocol_output() {
+  const int protocol = ::dup(STDOUT_FILENO);
+  if (protocol == -1 || ::dup2(STDERR_FILENO, STDOUT_FILENO) == -1) return nullptr;
+  return ::fdopen(protocol, "w");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+  auto parsed = ombrix::mcp::parse_command_line(arguments);
+  if (const auto* wrong = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "ombrix-mcp: %s\n%s", wrong->c_str(), ombrix::mcp::kUsage.data());
+    return kUsageStatus;
+  }
+  ombrix::mcp::CommandLine command_line = std::get<ombrix::mcp::CommandLine>(std::move(parsed));
+  if (command_line.help) {
+    std::fputs(ombrix::mcp::kUsage.data(), stdout);
+    return 0;
+  }
+  ombrix::prepare_standard_streams();
+  std::FILE* output = take_protocol_output();
+  if (output == nullptr) {
+    std::perror("ombrix-mcp: standard output");
+    return 1;
+  }
+  std::unique_ptr<ombrix::AgentOnSimulatedMac> agent = ombrix::start_on_simulated_mac("ombrix-mcp");
+  if (!agent) return 1;
+  ombrix::AgentContext& context = agent->context;
+  ombrix::macos::configure(context, command_line.password_managers);
+  ombrix::mcp::Server server(
+      [&context](ombrix::Command command) { return ombrix::dispatch(context, std::move(command)); },
+      std::move(command_line.password_managers));
+  ombrix::mcp::serve_messages(STDIN_FILENO, output, server);
+  return 0;
+}

@@ -1,0 +1,30 @@
+#include "mcp/message_loop.h"
+
+#include <optional>
+
+#include "json/writer.h"
+#include "line_reader.h"
+#include "request_loop.h"
+
+namespace ombrix::mcp {
+
+std::string_view message_text(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
+  return line;
+}
+
+void serve_messages(int input, std::FILE* output, Server& server) {
+  LineReader reader(input);
+  while (const std::optional<std::string_view> line = reader.next()) {
+    const std::string_view text = message_text(*line);
+    if (text.empty()) continue;
+    const std::optional<json::Value> answer = server.handle(text);
+    if (!answer) continue;
+    json::FileSink sink(output);
+    if (!write_response_line(*answer, sink) || std::fflush(output) != 0) return;
+  }
+}
+
+}  // namespace ombrix::mcp

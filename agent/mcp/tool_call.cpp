@@ -1,0 +1,103 @@
+#include "mcp/tool_call.h"
+
+#include <utility>
+
+#include "json/writer.h"
+#include "mcp/tool_catalogue.h"
+#include "protocol/decode_command.h"
+
+namespace ombrix::mcp {
+namespace {
+
+json::Value text_block(std::string text) {
+  json::Object block;
+  block.set("type", "text");
+  block.set("text", std::move(text));
+  return block;
+}
+
+// A state result's screenshot travels as an image block; its size and type stay in the text.
+std::optional<json::Value> take_image(json::Object& result) {
+  json::Value* screenshot = result.find("screenshot");
+  if (screenshot == nullptr || !screenshot->is_object()) return std::nullopt;
+  json::Object& members = screenshot->as_object();
+  json::Value* data = members.find("b64");
+  const json::Value* mime_type = members.find("mimeType");
+  if (data == nullptr || mime_type == nullptr) return std::nullopt;
+  json::Object block;
+  block.set("type", "image");
+  block.set("data", std::move(*data));
+  block.set("mimeType", *mime_type);
+  members.erase("b64");
+  return json::Value(std::move(block));
+}
+
+json::Value success(json::Value value, std::string_view tool, const ToolCallSettings& settings) {
+  json::Object result;
+  if (value.is_object()) {
+    result = std::move(value.as_object());
+  } else {
+    result.set("result", std::move(value));
+  }
+  if (tool == "permissions") {
+    json::Array names(settings.password_managers.begin(), settings.password_managers.end());
+    result.set("passwordManagers", std::move(names));
+  }
+  json::Array content;
+  if (std::optional<json::Value> image = take_image(result)) content.push_back(std::move(*image));
+  content.push_back(text_block(json::to_compact_string(result)));
+  json::Object answer;
+  answer.set("content", std::move(content));
+  if (settings.structured_content) answer.set("structuredContent", std::move(result));
+  return answer;
+}
+
+json::Value failure(const AgentError& error, const ToolCallSettings& settings) {
+  const std::string_view code = error_code_text(error.code);
+  json::Object details;
+  details.set("code", code);
+  details.set("message", error.message);
+  json::Array content;
+  content.push_back(text_block(std::string(code) + ": " + error.message));
+  json::Object answer;
+  answer.set("content", std::move(content));
+  answer.set("isError", true);
+  if (settings.structured_content) answer.set("structuredContent", std::move(details));
+  return answer;
+}
+
+}  // namespace
+
+std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
+                                                      const Dispatch& dispatch,
+                                                      const ToolCallSettings& settings) {
+  if (!params.is_object()) return InvalidArguments{"params must be an object"};
+  const json::Value* name = params.as_object().find("name");
+  if (name == nullptr || !name->is_string()) return InvalidArguments{"name must name a tool"};
+  const Tool* tool = find_tool(name->as_string());
+  if (tool == nullptr) return InvalidArguments{"Unknown tool: " + name->as_string()};
+  const json::Value* arguments = params.as_object().find("arguments");
+  json::Object request;
+  if (arguments != nullptr && !arguments->is_null()) {
+    if (!arguments->is_object()) return InvalidArguments{"arguments must be an object"};
+    request = arguments->as_object();
+  }
+  // The agent ignores members it does not know; a model's misspelt argument should not be.
+  const json::Object& known = tool->input_schema.find("properties")->as_object();
+  for (const auto& [argument, value] : request) {
+    if (!known.contains(argument)) {
+      return InvalidArguments{"Unknown argument `" + argument + "` for " + std::string(tool->name)};
+    }
+  }
+  request.set("cmd", tool->name);
+  DecodeResult decoded = decode_command(std::move(request));
+  if (auto* error = std::get_if<DecodeError>(&decoded)) {
+    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " +
+                            error->text};
+  }
+  Outcome outcome = run_command(std::get<Command>(std::move(decoded)), dispatch);
+  if (auto* error = std::get_if<AgentError>(&outcome)) return failure(*error, settings);
+  return success(std::get<json::Value>(std::move(outcome)), tool->name, settings);
+}
+
+}  // namespace ombrix::mcp

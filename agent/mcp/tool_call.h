@@ -1,0 +1,32 @@
+#pragma once
+
+// tools/call: the arguments become an agent request, which runs through the agent's own
+// decoding, loop rules and dispatch; the outcome becomes a tool result.
+
+#include <span>
+#include <string>
+#include <variant>
+
+#include "json/value.h"
+#include "request_loop.h"
+
+namespace ombrix::mcp {
+
+struct ToolCallSettings {
+  // The password managers in force, reported by the permissions tool.
+  std::span<const std::string> password_managers;
+  // Whether results carry structuredContent (protocol 2025-06-18 and later).
+  bool structured_content = true;
+};
+
+// Arguments that do not fit the tool: answered as invalid params, nothing run.
+struct InvalidArguments {
+  std::string message;
+};
+
+// The CallToolResult, or why the call was not made. An agent error is a result with isError.
+std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
+                                                      const Dispatch& dispatch,
+                                                      const ToolCallSettings& settings);
+
+}  // namespace ombrix::mcp
