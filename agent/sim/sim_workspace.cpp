@@ -178,4 +178,20 @@ std::optional<std::string> SimulatedMac::bundle_identifier_at_path(std::string_v
   return std::nullopt;
 }
 
+// The scene's file system is its bundles: a folder exists when a bundle lies
+// below it, and holds the first component of each such bundle's rest of path.
+std::optional<std::vector<std::string>> SimulatedMac::contents_of_directory(std::string_view path) {
+  std::optional<std::vector<std::string>> entries;
+  for (const auto& [bundle_path, id] : scene_.bundles) {
+    std::string_view rest = bundle_path;
+    if (!rest.starts_with(path) || !rest.substr(path.size()).starts_with('/')) continue;
+    rest.remove_prefix(path.size() + 1);
+    const std::string entry(rest.substr(0, rest.find('/')));
+    if (!entries) entries.emplace();
+    if (!entry.empty() && std::ranges::find(*entries, entry) == entries->end())
+      entries->push_back(entry);
+  }
+  return entries;
+}
+
 }  // namespace ombrix::sim

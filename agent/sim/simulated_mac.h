@@ -111,6 +111,7 @@ class SimulatedMac final : public macos::Accessibility,
   bool open_url(const macos::Url& url) override;
   std::optional<macos::Url> url_for_application(std::string_view bundle_identifier) override;
   std::optional<std::string> bundle_identifier_at_path(std::string_view path) override;
+  std::optional<std::vector<std::string>> contents_of_directory(std::string_view path) override;
 
  private:
   // One accessibility round trip: counted, and as slow as the scene says.

@@ -2,7 +2,8 @@
 
 // The workspace as the agent uses it: running applications (NSWorkspace,
 // NSRunningApplication), links and application locations (NSURL,
-// NSWorkspace), and bundle identifiers of bundles on disk (NSBundle). One
+// NSWorkspace), bundle identifiers of bundles on disk (NSBundle) and the
+// entries of the application folders (NSFileManager). One
 // method per message; applications are owned handles; platform strings come
 // back as UTF-8 (UTF8String with the UTF-8 byte length), nil as nothing.
 
@@ -66,6 +67,10 @@ class Workspace {
   // NSBundle bundleWithPath: then bundleIdentifier; nothing when there is no
   // bundle or it has no identifier.
   virtual std::optional<std::string> bundle_identifier_at_path(std::string_view path) = 0;
+  // NSFileManager defaultManager contentsOfDirectoryAtPath:error: the names of
+  // the folder's direct entries in the platform's order, as its file system
+  // spells them; nothing when the folder cannot be listed.
+  virtual std::optional<std::vector<std::string>> contents_of_directory(std::string_view path) = 0;
 };
 
 }  // namespace ombrix::macos

@@ -1,10 +1,8 @@
 // The built agent on the simulated Mac, spoken to through its pipes.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +11,6 @@
 
 namespace ombrix::actions_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string compact(const json::Value& value) {
   return json::to_compact_string(value);
@@ -35,9 +31,10 @@ TEST(AgentBlackBox, EveryActionCommandIsServed) {
               R"({"cmd":"setValue","element":1,"snapshot":0,"value":"x","id":8})",
               R"({"cmd":"open","url":"https://example.com/","id":9})",
               R"({"cmd":"activate","name":"navigator","id":10})",
+              R"({"cmd":"open","name":"Scribe","id":11})",
           });
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
-  ASSERT_EQ(run.responses.size(), 10u);
+  ASSERT_EQ(run.responses.size(), 11u);
   const std::vector<std::string> expected = {
       "",  // apps: checked below
       R"({"id":2,"ok":true,"result":{"at":{"x":400,"y":400}}})",
@@ -49,12 +46,13 @@ TEST(AgentBlackBox, EveryActionCommandIsServed) {
       R"({"error":{"code":"not_found","message":"No element with that number in the latest screen state"},"id":8,"ok":false})",
       R"({"id":9,"ok":true,"result":{"opened":"https://example.com/"}})",
       R"({"id":10,"ok":true,"result":{"activated":{"bundleId":"com.ombrix.sim.navigator","name":"Navigator","pid":502}}})",
+      R"({"id":11,"ok":true,"result":{"opened":{"bundleId":"com.ombrix.sim.scribe","name":"Scribe"}}})",
   };
   EXPECT_NE(compact(run.responses[0]).find(R"("name":"Scribe")"), std::string::npos);
   for (std::size_t i = 1; i < expected.size(); ++i)
     EXPECT_EQ(compact(run.responses[i]), expected[i]);
   EXPECT_EQ(run.records("event").size(), 3u + 15u + 2u + 2u + 2u);
-  EXPECT_EQ(run.records("openURL").size(), 1u);
+  EXPECT_EQ(run.records("openURL").size(), 2u);
   EXPECT_EQ(run.records("activate").size(), 1u);
 }
 
@@ -99,18 +97,14 @@ TEST(AgentBlackBox, PasswordManagerIsNeverOperated) {
   EXPECT_TRUE(run.events.empty()) << compact(json::Value(run.events.front()));
 }
 
-// The agent reads HOME when asked to open an application by name.
+// The agent reads HOME when asked to open an application by name; the
+// simulated Mac lists the scene's bundles as the folders' entries.
 TEST(AgentBlackBox, OpensAnApplicationFromTheHomeFolder) {
-  std::string pattern = (fs::temp_directory_path() / "ombrix-home-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path home = pattern;
-  fs::create_directories(home / "Applications" / "Zebra Paint.app");
-
-  const test::AgentRun run = test::run_agent("",
-                                             {R"({"cmd":"open","name":"zebra paint","id":1})",
-                                              R"({"cmd":"open","name":"Nowhere","id":2})"},
-                                             {{"HOME", home.string()}});
-  fs::remove_all(home);
+  const test::AgentRun run =
+      test::run_agent(R"({"bundles": {"/Users/zoe/Applications/Zebra Paint.app": null}})",
+                      {R"({"cmd":"open","name":"zebra paint","id":1})",
+                       R"({"cmd":"open","name":"Nowhere","id":2})"},
+                      {{"HOME", "/Users/zoe"}});
 
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
@@ -121,8 +115,7 @@ TEST(AgentBlackBox, OpensAnApplicationFromTheHomeFolder) {
       R"({"error":{"code":"not_found","message":"No app named Nowhere is installed"},"id":2,"ok":false})");
   const std::vector<json::Object> opened = run.records("openURL");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].find("url")->as_string(),
-            "file://" + (home / "Applications" / "Zebra%20Paint.app").string());
+  EXPECT_EQ(opened[0].find("url")->as_string(), "file:///Users/zoe/Applications/Zebra%20Paint.app");
 }
 
 }  // namespace

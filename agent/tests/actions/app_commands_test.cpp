@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +10,6 @@
 
 namespace ombrix::actions_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kAppsScene = R"json({
   "displays": [{"id": 1, "bounds": [0, 0, 1600, 1000], "pixelWidth": 1600, "main": true}],
@@ -140,20 +137,15 @@ TEST_F(AppCommandsTest, OpenByBundleIdentifier) {
       R"({"opened":{"bundleId":"com.example.vault","name":"Vault"}})");
 }
 
-// Real folders: two stand-ins for the system folders and a temporary HOME.
+// Installed bundles in the scene, which the simulated workspace lists as the
+// application folders' entries, and a HOME of the test's choosing.
 class OpenByNameTest : public AppCommandsTest {
  protected:
   void SetUp() override {
     AppCommandsTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "ombrix-open-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    system_ = {make_folder("Applications"), make_folder("System")};
-    system_views_ = {system_[0], system_[1]};
     const char* home = std::getenv("HOME");
     saved_home_ = home ? std::optional<std::string>(home) : std::nullopt;
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    make_folder("home/Applications");
+    setenv("HOME", "/Users/me", 1);
   }
   void TearDown() override {
     if (saved_home_) {
@@ -161,23 +153,16 @@ class OpenByNameTest : public AppCommandsTest {
     } else {
       unsetenv("HOME");
     }
-    fs::remove_all(root_);
   }
 
-  std::string make_folder(const std::string& relative) {
-    fs::create_directories(root_ / relative);
-    return (root_ / relative).string();
-  }
-  // Creates the bundle folder and tells the simulated Mac its identifier.
   std::string install(const std::string& folder, const std::string& entry,
                       std::optional<std::string> bundle_id) {
     const std::string path = folder + "/" + entry;
-    fs::create_directories(path);
     scene().bundles.emplace_back(path, std::move(bundle_id));
     return path;
   }
   Outcome open_name(const std::string& name) {
-    return macos::open(context(), OpenCommand{name, std::nullopt, std::nullopt}, system_views_);
+    return macos::open(context(), OpenCommand{name, std::nullopt, std::nullopt});
   }
   std::vector<std::string> opened() {
     std::vector<std::string> urls;
@@ -186,17 +171,14 @@ class OpenByNameTest : public AppCommandsTest {
   }
   std::string file_url(const std::string& path) { return mac_->file_url_with_path(path).absolute; }
 
-  fs::path root_;
-  std::vector<std::string> system_;
-  std::vector<std::string_view> system_views_;
+  const std::vector<std::string> system_ = {"/Applications", "/System/Applications"};
   std::optional<std::string> saved_home_;
 };
 
 TEST_F(OpenByNameTest, FindsTheFirstFolderInOrderByName) {
   const std::string first = install(system_[0], "Calculator.app", "com.example.calc");
   install(system_[1], "Calculator.app", "com.example.calc.system");
-  const std::string home_app =
-      install(root_.string() + "/home/Applications", "Notes.app", "com.example.notes");
+  const std::string home_app = install("/Users/me/Applications", "Notes.app", "com.example.notes");
 
   EXPECT_EQ(text(open_name("calculator")),
             R"({"opened":{"bundleId":"com.example.calc","name":"Calculator"}})");
@@ -209,10 +191,10 @@ TEST_F(OpenByNameTest, FindsTheFirstFolderInOrderByName) {
 }
 
 TEST_F(OpenByNameTest, HomeIsReadAtEachCall) {
-  install(root_.string() + "/home/Applications", "Notes.app", "com.example.notes");
+  install("/Users/me/Applications", "Notes.app", "com.example.notes");
   EXPECT_EQ(text(open_name("Notes")),
             R"({"opened":{"bundleId":"com.example.notes","name":"Notes"}})");
-  setenv("HOME", (root_ / "elsewhere").c_str(), 1);
+  setenv("HOME", "/Users/other", 1);
   EXPECT_EQ(text(open_name("Notes")), "not_found: No app named Notes is installed");
   unsetenv("HOME");
   EXPECT_EQ(text(open_name("Notes")), "not_found: No app named Notes is installed");
@@ -222,8 +204,8 @@ TEST_F(OpenByNameTest, AnswersAndRefusals) {
   install(system_[0], "Plain.app", std::nullopt);
   install(system_[0], "Loud.APP", "com.example.loud");
   install(system_[1], "Safe.app", "com.example.vault");
-  install(system_[1], "Broken.app", "com.example.broken2");
-  scene().open_fails.push_back(file_url(system_[1] + "/Broken.app"));
+  install(system_[1], "Stuck.app", "com.example.stuck");
+  scene().open_fails.push_back(file_url(system_[1] + "/Stuck.app"));
 
   struct Case {
     std::string name;
@@ -235,7 +217,7 @@ TEST_F(OpenByNameTest, AnswersAndRefusals) {
       {"Loud", "not_found: No app named Loud is installed"},
       {"Missing.app", "not_found: No app named Missing.app is installed"},
       {"Safe", "password_manager: Safe is a password manager"},
-      {"Broken", "failed: Could not open Broken"},
+      {"stuck", "failed: Could not open Stuck"},
       {"../System/Safe", "not_found: No app named ../System/Safe is installed"},
   };
   for (const Case& c : cases) EXPECT_EQ(text(open_name(c.name)), c.answer) << c.name;

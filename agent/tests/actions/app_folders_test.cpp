@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "sim/simulated_mac.h"
+
 namespace ombrix::macos {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(TrimAppSuffix, RemovesEveryExactSuffix) {
   struct Case {
@@ -31,38 +29,22 @@ TEST(TrimAppSuffix, RemovesEveryExactSuffix) {
   for (const Case& c : cases) EXPECT_EQ(trim_app_suffix(c.name), c.trimmed) << c.name;
 }
 
-// Real folders in a fresh temporary directory; removed at the end.
-class AppFoldersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ombrix-apps-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+// Application folders as the simulated Mac's workspace lists them: the
+// scene's bundle paths are its files.
+sim::Scene scene_with(std::vector<std::string> paths) {
+  sim::Scene scene;
+  for (std::string& path : paths) scene.bundles.emplace_back(std::move(path), std::nullopt);
+  return scene;
+}
 
-  std::string folder(const std::string& name) {
-    fs::create_directories(root_ / name);
-    return (root_ / name).string();
-  }
-  void make_dir(const std::string& folder_path, const std::string& entry) {
-    fs::create_directories(fs::path(folder_path) / entry);
-  }
-
-  fs::path root_;
-};
-
-TEST_F(AppFoldersTest, FindsByCaseInsensitiveStemInFolderOrder) {
-  const std::string first = folder("Applications");
-  const std::string second = folder("System");
-  make_dir(first, "Calculator.app");
-  make_dir(second, "Calculator.app");
-  make_dir(second, "Notes.app");
-  make_dir(second, "Loud.APP");
-  make_dir(second, "Plain");
-  make_dir(second, "\xCE\x9F\xCE\xA3.app");  // ΟΣ
-  std::ofstream(fs::path(second) / "File.app") << "not a folder, still matched by name";
-  const std::vector<std::string> folders = {root_.string() + "/missing", first, second};
+TEST(FindAppBundle, FindsByCaseInsensitiveStemInFolderOrder) {
+  sim::SimulatedMac mac(scene_with({
+      "/Apps/Calculator.app", "/System/Calculator.app", "/System/Notes.app", "/System/Loud.APP",
+      "/System/Plain/Contents",
+      "/System/\xCE\x9F\xCE\xA3.app",  // ΟΣ
+      "/System/File.app",              // a file, still matched by name
+  }));
+  const std::vector<std::string> folders = {"/missing", "/Apps", "/System"};
 
   struct Case {
     std::string_view requested;
@@ -70,34 +52,33 @@ TEST_F(AppFoldersTest, FindsByCaseInsensitiveStemInFolderOrder) {
     std::optional<std::string> path;
   };
   const Case cases[] = {
-      {"Calculator", "Calculator", first + "/Calculator.app"},
-      {"calculator", "Calculator", first + "/Calculator.app"},
-      {"Calculator.app", "Calculator", first + "/Calculator.app"},
-      {"CALCULATOR.app.app", "Calculator", first + "/Calculator.app"},
-      {"notes", "Notes", second + "/Notes.app"},
-      {"\xCE\xBF\xCE\xA3", "\xCE\x9F\xCE\xA3", second + "/\xCE\x9F\xCE\xA3.app"},
-      {"file", "File", second + "/File.app"},
+      {"Calculator", "Calculator", "/Apps/Calculator.app"},
+      {"calculator", "Calculator", "/Apps/Calculator.app"},
+      {"Calculator.app", "Calculator", "/Apps/Calculator.app"},
+      {"CALCULATOR.app.app", "Calculator", "/Apps/Calculator.app"},
+      {"notes", "Notes", "/System/Notes.app"},
+      {"\xCE\xBF\xCE\xA3", "\xCE\x9F\xCE\xA3", "/System/\xCE\x9F\xCE\xA3.app"},
+      {"file", "File", "/System/File.app"},
       {"Loud", std::nullopt, std::nullopt},
       {"Plain", std::nullopt, std::nullopt},
       {"Calculator.APP", std::nullopt, std::nullopt},
-      {"../Applications/Calculator", std::nullopt, std::nullopt},
+      {"../Apps/Calculator", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto found = find_app_bundle(c.requested, folders);
+    const auto found = find_app_bundle(mac, c.requested, folders);
     EXPECT_EQ(found ? std::optional(found->name) : std::nullopt, c.name) << c.requested;
     EXPECT_EQ(found ? std::optional(found->path) : std::nullopt, c.path) << c.requested;
   }
 }
 
-TEST_F(AppFoldersTest, InvalidUtf8EntryNamesAreComparedWithReplacement) {
-  const std::string apps = folder("Applications");
-  make_dir(apps, "Bad\xFF.app");
-  const std::vector<std::string> folders = {apps};
-  const auto found = find_app_bundle("bad\xEF\xBF\xBD", folders);
+TEST(FindAppBundle, InvalidUtf8EntryNamesAreComparedWithReplacement) {
+  sim::SimulatedMac mac(scene_with({"/Apps/Bad\xFF.app"}));
+  const std::vector<std::string> folders = {"/Apps"};
+  const auto found = find_app_bundle(mac, "bad\xEF\xBF\xBD", folders);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->name, "Bad\xEF\xBF\xBD");
-  EXPECT_EQ(found->path, apps + "/Bad\xFF.app");  // the real path, not the replaced name
+  EXPECT_EQ(found->path, "/Apps/Bad\xFF.app");  // the listed name, not the replaced one
 }
 
 TEST(ApplicationFolders, AddsHomeApplicationsReadAtTheCall) {

@@ -151,6 +151,11 @@ TEST(SimulatedMacWorkspace, ActivationUnhideAndOpening) {
   EXPECT_EQ(mac.bundle_identifier_at_path("/Applications/Editor.app"), "com.example.editor");
   EXPECT_FALSE(mac.bundle_identifier_at_path("/Applications/Bare.app"));
   EXPECT_FALSE(mac.bundle_identifier_at_path("/Applications/Other.app"));
+
+  using Listing = std::optional<std::vector<std::string>>;
+  EXPECT_EQ(mac.contents_of_directory("/Applications"), (Listing{{"Bare.app", "Editor.app"}}));
+  EXPECT_EQ(mac.contents_of_directory("/Applic"), std::nullopt);
+  EXPECT_EQ(mac.contents_of_directory("/Users"), std::nullopt);
 }
 
 struct UrlCase {

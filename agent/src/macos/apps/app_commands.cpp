@@ -68,8 +68,7 @@ Outcome apps(AgentContext& context) {
   return json::Value(std::move(result));
 }
 
-Outcome open(AgentContext& context, const OpenCommand& command,
-             std::span<const std::string_view> system_folders) {
+Outcome open(AgentContext& context, const OpenCommand& command) {
   Workspace& workspace = context.platform.workspace;
   if (command.url) return open_link(workspace, *command.url);
   if (command.bundle_id) {
@@ -81,8 +80,7 @@ Outcome open(AgentContext& context, const OpenCommand& command,
     return launch(context, InstalledApp{name, bundle_id, std::move(*url)});
   }
   if (command.name) {
-    const std::optional<InstalledApp> app =
-        find_installed_app(workspace, *command.name, system_folders);
+    const std::optional<InstalledApp> app = find_installed_app(workspace, *command.name);
     if (!app) {
       return AgentError{ErrorCode::kNotFound, "No app named " + *command.name + " is installed"};
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +20,8 @@ std::vector<RunningApp> regular_apps(Workspace& workspace);
 Outcome apps(AgentContext& context);
 
 // Opens an http or https link, or launches an installed application named by
-// bundle identifier or by name. `system_folders` replaces the fixed folders of
-// the name search in tests.
-Outcome open(AgentContext& context, const OpenCommand& command,
-             std::span<const std::string_view> system_folders = SYSTEM_APPLICATION_FOLDERS);
+// bundle identifier or by name.
+Outcome open(AgentContext& context, const OpenCommand& command);
 
 // Unhides the first matching regular application and brings all its windows
 // to the front.

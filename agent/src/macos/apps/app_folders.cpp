@@ -1,10 +1,6 @@
 #include "macos/apps/app_folders.h"
 
-#include <dirent.h>
-
-#include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "macos/apps/full_lowercase.h"
 #include "macos/cf/utf8_text.h"
@@ -13,10 +9,6 @@ namespace ombrix::macos {
 namespace {
 
 constexpr std::string_view kAppSuffix = ".app";
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 }  // namespace
 
@@ -35,28 +27,27 @@ std::vector<std::string> application_folders(std::span<const std::string_view> s
   return folders;
 }
 
-std::optional<AppBundleEntry> find_app_bundle(std::string_view requested,
+std::optional<AppBundleEntry> find_app_bundle(Workspace& workspace, std::string_view requested,
                                               std::span<const std::string> folders) {
   const std::string wanted = full_lowercase(trim_app_suffix(requested));
   for (const std::string& folder : folders) {
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) continue;
-    while (const dirent* entry = readdir(dir.get())) {
-      const std::string name = replace_invalid_utf8(entry->d_name);
+    const std::optional<std::vector<std::string>> entries = workspace.contents_of_directory(folder);
+    if (!entries) continue;
+    for (const std::string& entry : *entries) {
+      const std::string name = replace_invalid_utf8(entry);
       if (name.size() < kAppSuffix.size() || !name.ends_with(kAppSuffix)) continue;
       const std::string_view stem =
           std::string_view(name).substr(0, name.size() - kAppSuffix.size());
       if (full_lowercase(stem) != wanted) continue;
-      return AppBundleEntry{std::string(stem), folder + "/" + entry->d_name};
+      return AppBundleEntry{std::string(stem), folder + "/" + entry};
     }
   }
   return std::nullopt;
 }
 
-std::optional<InstalledApp> find_installed_app(Workspace& workspace, std::string_view requested,
-                                               std::span<const std::string_view> system_folders) {
-  const std::vector<std::string> folders = application_folders(system_folders);
-  std::optional<AppBundleEntry> entry = find_app_bundle(requested, folders);
+std::optional<InstalledApp> find_installed_app(Workspace& workspace, std::string_view requested) {
+  const std::vector<std::string> folders = application_folders(SYSTEM_APPLICATION_FOLDERS);
+  std::optional<AppBundleEntry> entry = find_app_bundle(workspace, requested, folders);
   if (!entry) return std::nullopt;
   return InstalledApp{std::move(entry->name), workspace.bundle_identifier_at_path(entry->path),
                       workspace.file_url_with_path(entry->path)};

@@ -33,10 +33,11 @@ struct AppBundleEntry {
   std::string path;  // folder + "/" + entry name
 };
 
-// The first direct entry "<stem>.app" of `folders` whose stem matches
-// `requested` (after trim_app_suffix) case-insensitively. Chosen by its name
-// alone; folders and entries that cannot be read are skipped.
-std::optional<AppBundleEntry> find_app_bundle(std::string_view requested,
+// The first direct entry "<stem>.app" of `folders`, as the workspace lists
+// them, whose stem matches `requested` (after trim_app_suffix)
+// case-insensitively. Chosen by its name alone; folders that cannot be listed
+// are skipped.
+std::optional<AppBundleEntry> find_app_bundle(Workspace& workspace, std::string_view requested,
                                               std::span<const std::string> folders);
 
 struct InstalledApp {
@@ -47,8 +48,6 @@ struct InstalledApp {
 
 // find_app_bundle over the system folders and the home folder's Applications
 // (HOME read now), then the found bundle's identifier and file URL.
-std::optional<InstalledApp> find_installed_app(
-    Workspace& workspace, std::string_view requested,
-    std::span<const std::string_view> system_folders = SYSTEM_APPLICATION_FOLDERS);
+std::optional<InstalledApp> find_installed_app(Workspace& workspace, std::string_view requested);
 
 }  // namespace ombrix::macos
