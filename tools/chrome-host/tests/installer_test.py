@@ -31,14 +31,35 @@ class InstallerTest(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.work, *parts)
 
-    def stand_in_relay(self, folder):
-        """A relay that records its arguments, NUL-separated, beside itself."""
-        os.makedirs(folder)
-        relay = os.path.join(folder, "ombrix-chrome-host")
+    def stand_in_relay(self, folder, name="ombrix-chrome-host"):
+        """A relay that records its arguments, NUL-separated, in its own path + ".args"."""
+        os.makedirs(folder, exist_ok=True)
+        relay = os.path.join(folder, name)
         with open(relay, "w") as script:
-            script.write('#!/bin/sh\nprintf "%s\\0" "$@" > "$(dirname "$0")/args"\n')
+            script.write('#!/bin/sh\nprintf "%s\\0" "$@" > "$0.args"\n')
         os.chmod(relay, 0o755)
         return relay
+
+    def recorded_args(self, relay):
+        """What the stand-in relay at `relay` was started with, or None if it never ran."""
+        try:
+            with open(relay + (b".args" if isinstance(relay, bytes) else ".args"), "rb") as file:
+                return file.read()
+        except FileNotFoundError:
+            return None
+
+    def start_launcher(self, hosts):
+        """Starts the registered host as the browser does, from the manifest in `hosts`."""
+        with open(os.path.join(hosts, HOST + ".json"), encoding="utf-8") as file:
+            manifest = json.load(file)
+        self.assertEqual(manifest["path"], os.path.join(hosts, HOST + "-launcher"))
+        subprocess.run([manifest["path"], f"chrome-extension://{ID_A}/"], check=True,
+                       cwd="/", env=self.env)
+
+    def assert_refused(self, result):
+        self.assertEqual(result.returncode, 64, result.stderr)
+        self.assertTrue(result.stderr.startswith("install: "), result.stderr)
+        self.assertEqual(result.stderr.count("\n"), 1, "one line: " + result.stderr)
 
     def install(self, *args, env=None):
         return subprocess.run([INSTALLER, *args], env=env or self.env, cwd=self.work,
@@ -75,8 +96,7 @@ class InstallerTest(unittest.TestCase):
         # Started the way the browser does it: the extension's origin as the only argument.
         subprocess.run([manifest["path"], f"chrome-extension://{ID_A}/"], check=True,
                        cwd=self.work, env=self.env)
-        with open(os.path.join(os.path.dirname(self.relay), "args"), "rb") as file:
-            self.assertEqual(file.read(), socket_path.encode() + b"\0")
+        self.assertEqual(self.recorded_args(self.relay), socket_path.encode() + b"\0")
         self.assertFalse(os.path.exists(self.path("PWNED")))
 
     def test_rejects_bad_input_before_writing_anything(self):
@@ -154,6 +174,121 @@ class InstallerTest(unittest.TestCase):
                                  [os.path.relpath(neighbour, self.home)])
                 shutil.rmtree(self.home)
                 os.mkdir(self.home)
+
+    def test_cdpath_does_not_redirect_relative_paths(self):
+        # Folders of the same names in CDPATH, where a plain `cd` would go instead.
+        decoy = self.path("decoy")
+        os.makedirs(os.path.join(decoy, "profile"))
+        decoy_relay = self.stand_in_relay(os.path.join(decoy, "relays"))
+        os.mkdir(self.path("profile"))
+        relay = self.stand_in_relay(self.path("relays"))
+        result = self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                              "--relay", "relays/ombrix-chrome-host",
+                              "--user-data-dir", "profile", env=dict(self.env, CDPATH=decoy))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.files_under(os.path.join(decoy, "profile")), [])
+        self.start_launcher(self.path("profile", "NativeMessagingHosts"))
+        self.assertEqual(self.recorded_args(relay), b"/tmp/app.sock\0")
+        self.assertIsNone(self.recorded_args(decoy_relay))
+
+    def test_keeps_trailing_newlines_of_the_paths_given(self):
+        # Beside each folder or program whose name ends in a newline lies one without it.
+        cases = {
+            "relay folder": ("relays\n/ombrix-chrome-host", "relays/ombrix-chrome-host"),
+            "relay name": ("relays/ombrix-chrome-host\n", "relays/ombrix-chrome-host"),
+        }
+        for name, (relay, decoy) in cases.items():
+            with self.subTest(name):
+                profile = self.path(name, "profile\n")
+                os.makedirs(profile)
+                os.mkdir(profile.rstrip("\n"))
+                relay = self.stand_in_relay(*os.path.split(self.path(name, relay)))
+                decoy = self.stand_in_relay(*os.path.split(self.path(name, decoy)))
+                result = self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                                      "--relay", relay, "--user-data-dir", profile)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.files_under(profile.rstrip("\n")), [])
+                self.start_launcher(os.path.join(profile, "NativeMessagingHosts"))
+                self.assertEqual(self.recorded_args(relay), b"/tmp/app.sock\0")
+                self.assertIsNone(self.recorded_args(decoy))
+
+    def test_refuses_a_relative_or_missing_configuration_folder(self):
+        fake_bin = self.path("bin")
+        os.mkdir(fake_bin)
+        cases = {
+            "relative XDG_CONFIG_HOME": ("Linux", {"XDG_CONFIG_HOME": "config"}),
+            "relative HOME": ("Linux", {"HOME": "home"}),
+            "no HOME": ("Linux", {"HOME": None}),
+            "relative HOME on macOS": ("Darwin", {"HOME": "home"}),
+            "relative HOME on macOS despite XDG_CONFIG_HOME": (
+                "Darwin", {"HOME": "home", "XDG_CONFIG_HOME": self.path("config")}),
+        }
+        with open(os.path.join(fake_bin, "uname"), "w") as uname:
+            uname.write("#!/bin/sh\necho $SYSTEM\n")
+        os.chmod(os.path.join(fake_bin, "uname"), 0o755)
+        before = self.files_under(self.work)
+        for name, (system, change) in cases.items():
+            with self.subTest(name):
+                env = {k: v for k, v in {**self.env, **change}.items() if v is not None}
+                env.update(PATH=fake_bin + os.pathsep + self.env["PATH"], SYSTEM=system)
+                for args in (["--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                              "--relay", self.relay], ["--uninstall"]):
+                    self.assert_refused(self.install(*args, env=env))
+                self.assertEqual(self.files_under(self.work), before)
+
+    def test_manifest_path_must_be_utf8_while_launcher_words_are_any_bytes(self):
+        profile = os.fsencode(self.path("profile-")) + b"\xff"
+        os.mkdir(profile)
+        self.assert_refused(self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                                         "--relay", self.relay, "--user-data-dir", profile))
+        self.assertEqual(os.listdir(profile), [])
+        home = os.fsencode(self.path("home-")) + b"\xfe"
+        os.mkdir(home)
+        self.assert_refused(self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                                         "--relay", self.relay, "--browser", "chromium",
+                                         env={**self.env, "HOME": home}))
+        self.assertEqual(os.listdir(home), [])
+
+        # The relay and the socket path appear only in the launcher, which passes bytes through.
+        relay = self.stand_in_relay(os.fsencode(self.path("relay-")) + b"\xfd",
+                                    b"ombrix-chrome-host")
+        socket_path = b"/tmp/\xfc.sock"
+        os.mkdir(self.path("profile"))
+        result = self.install("--socket", socket_path, "--extension-id", ID_A,
+                              "--relay", relay, "--user-data-dir", self.path("profile"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.start_launcher(self.path("profile", "NativeMessagingHosts"))
+        self.assertEqual(self.recorded_args(relay), socket_path + b"\0")
+
+    def test_a_launcher_that_would_not_run_is_never_registered(self):
+        profile = self.path("profile")
+        hosts = os.path.join(profile, "NativeMessagingHosts")
+        os.mkdir(profile)
+        fake_bin = self.path("bin")
+        os.mkdir(fake_bin)
+        # A chmod that does nothing leaves the launcher unexecutable, as a noexec mount would.
+        with open(os.path.join(fake_bin, "chmod"), "w") as chmod:
+            chmod.write("#!/bin/sh\nexit 0\n")
+        os.chmod(os.path.join(fake_bin, "chmod"), 0o755)
+        broken = dict(self.env, PATH=fake_bin + os.pathsep + self.env["PATH"])
+
+        def install(socket_path, env):
+            return self.install("--socket", socket_path, "--extension-id", ID_A,
+                                "--relay", self.relay, "--user-data-dir", profile, env=env)
+
+        result = install("/tmp/first.sock", broken)
+        self.assertEqual(result.returncode, 73, result.stderr)
+        self.assertTrue(result.stderr.startswith("install: the launcher does not run"),
+                        result.stderr)
+        self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+        self.assertEqual(self.files_under(hosts), [])
+
+        # A registration that works is kept when a new one fails its check.
+        self.assertEqual(install("/tmp/first.sock", self.env).returncode, 0)
+        self.assertEqual(install("/tmp/second.sock", broken).returncode, 73)
+        self.assertEqual(self.files_under(hosts), [HOST + "-launcher", HOST + ".json"])
+        self.start_launcher(hosts)
+        self.assertEqual(self.recorded_args(self.relay), b"/tmp/first.sock\0")
 
     def test_follows_xdg_config_home_on_linux(self):
         if os.uname().sysname != "Linux":
