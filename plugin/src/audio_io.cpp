@@ -2,7 +2,7 @@
 #include "driver_entry_points.h"
 #include "driver_globals.h"
 #include "frame_ring.h"
-#include "ombrix/host_clock.h"
+#include "ombrix/apple/host_clock.h"
 
 namespace mic = ombrix::microphone;
 

@@ -1,7 +1,7 @@
 // The driver interface's entry points, in the order of gDriverInterface's slots.
 #pragma once
 
-#include "ombrix/audio_server_plugin.h"
+#include "ombrix/apple/audio_server_plugin.h"
 
 extern "C" {
 HRESULT Driver_QueryInterface(void* driver, REFIID interface_id, LPVOID* out_interface);

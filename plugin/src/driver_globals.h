@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "ombrix/audio_server_plugin.h"
+#include "ombrix/apple/audio_server_plugin.h"
 
 namespace ombrix::microphone {
 

@@ -4,7 +4,7 @@
 // never see half a frame.
 #pragma once
 
-#include "ombrix/audio_server_plugin.h"
+#include "ombrix/apple/audio_server_plugin.h"
 
 namespace ombrix::microphone {
 

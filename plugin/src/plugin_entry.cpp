@@ -1,7 +1,7 @@
 // Factory, reference counting, initialisation and the device-management slots.
 #include "driver_entry_points.h"
 #include "driver_globals.h"
-#include "ombrix/host_clock.h"
+#include "ombrix/apple/host_clock.h"
 
 namespace mic = ombrix::microphone;
 

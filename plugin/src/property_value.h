@@ -2,7 +2,7 @@
 // tree (plug-in 1, devices 2 and 4, streams 3 and 5).
 #pragma once
 
-#include "ombrix/audio_server_plugin.h"
+#include "ombrix/apple/audio_server_plugin.h"
 
 namespace ombrix::microphone {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver_host.h"
-#include "ombrix/host_clock_control.h"
+#include "ombrix/apple/standin/host_clock_control.h"
 
 namespace ombrix::microphone::testing {
 namespace {

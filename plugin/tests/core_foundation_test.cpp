@@ -1,6 +1,6 @@
 // The CoreFoundation stand-in must fail where the framework fails, so that a NULL handed to it
 // is caught by these tests rather than first on a Mac.
-#include "ombrix/core_foundation.h"
+#include "ombrix/apple/core_foundation.h"
 
 #include <gtest/gtest.h>
 

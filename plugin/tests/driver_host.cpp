@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "driver_loader.h"
-#include "ombrix/host_clock_control.h"
+#include "ombrix/apple/standin/host_clock_control.h"
 
 namespace ombrix::microphone::testing {
 namespace {

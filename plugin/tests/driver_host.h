@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver_loader.h"
-#include "ombrix/audio_server_plugin.h"
+#include "ombrix/apple/audio_server_plugin.h"
 
 namespace ombrix::microphone::testing {
 

@@ -10,7 +10,7 @@ namespace ombrix::microphone::testing {
 namespace {
 
 constexpr UInt32 code(const char (&text)[5]) {
-  return four_char_code(text);
+  return apple::four_char_code(text);
 }
 
 using Bytes = std::vector<unsigned char>;

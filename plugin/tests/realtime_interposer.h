@@ -1,7 +1,7 @@
 // Counts allocator and mutex-lock calls made anywhere in the process while armed.
 #pragma once
 
-#include "ombrix/core_foundation.h"
+#include "ombrix/apple/core_foundation.h"
 
 namespace ombrix::microphone::testing {
 

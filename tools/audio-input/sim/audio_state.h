@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core_audio.h"
+#include "ombrix/apple/core_audio.h"
 #include "json/value.h"
 
 namespace ombrix::audio_sim {

@@ -4,13 +4,13 @@ namespace ombrix::audio_sim {
 
 std::optional<std::string> utf8_text(CFStringRef string) {
   if (string == nullptr) return std::nullopt;
-  // The stand-in counts UTF-8 bytes, so this is the whole text and its terminator.
-  std::string text(static_cast<std::size_t>(CFStringGetLength(string)) + 1, '\0');
-  if (!CFStringGetCString(string, text.data(), static_cast<CFIndex>(text.size()),
-                          kCFStringEncodingUTF8)) {
+  const CFIndex capacity =
+      CFStringGetMaximumSizeForEncoding(CFStringGetLength(string), kCFStringEncodingUTF8) + 1;
+  std::string text(static_cast<std::size_t>(capacity), '\0');
+  if (!CFStringGetCString(string, text.data(), capacity, kCFStringEncodingUTF8)) {
     return std::nullopt;
   }
-  text.pop_back();
+  text.resize(std::char_traits<char>::length(text.c_str()));
   return text;
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ombrix/core_foundation.h"
+#include "ombrix/apple/core_foundation.h"
 
 namespace ombrix::audio_sim {
 

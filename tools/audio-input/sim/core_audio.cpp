@@ -1,4 +1,4 @@
-#include "core_audio.h"
+#include "ombrix/apple/core_audio.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core_audio.h"
+#include "ombrix/apple/core_audio.h"
 
 namespace ombrix::audio_sim {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio_state.h"
-#include "core_audio.h"
+#include "ombrix/apple/core_audio.h"
 #include "plugin_devices.h"
 
 namespace ombrix::audio_sim {

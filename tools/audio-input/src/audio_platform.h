@@ -3,9 +3,5 @@
 // CoreAudio client calls and CoreFoundation strings: the frameworks on Apple,
 // the simulated audio system elsewhere.
 
-#if defined(__APPLE__)
-#include <CoreAudio/CoreAudio.h>
-#include <CoreFoundation/CoreFoundation.h>
-#else
-#include "core_audio.h"
-#endif
+#include "ombrix/apple/core_audio.h"
+#include "ombrix/apple/core_foundation.h"

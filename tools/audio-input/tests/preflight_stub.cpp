@@ -2,7 +2,7 @@
 // the test chooses and remembers what it was asked.
 #include <string>
 
-#include "ombrix/core_foundation.h"
+#include "ombrix/apple/core_foundation.h"
 
 namespace {
 int g_result = 0;

@@ -9,7 +9,7 @@
 namespace ombrix::audio_sim {
 namespace {
 
-constexpr AudioObjectPropertySelector kUnknownSelector = ombrix::four_char_code("zzzz");
+constexpr AudioObjectPropertySelector kUnknownSelector = ombrix::apple::four_char_code("zzzz");
 
 SimulatedSystem make_system() {
   std::string error;

@@ -4,23 +4,24 @@
 // simulated audio system can load a driver module and drive it exactly as the audio server does.
 #pragma once
 
-#include "ombrix/core_foundation.h"
+#include "ombrix/apple/core_foundation.h"
 
-#if defined(__APPLE__)
+#if !OMBRIX_APPLE_DECLARED
 #include <CoreAudio/AudioServerPlugIn.h>
 #else
 #include <sys/types.h>
 
-namespace ombrix {
+namespace ombrix::apple {
 constexpr UInt32 four_char_code(const char (&code)[5]) {
   return static_cast<UInt32>(static_cast<unsigned char>(code[0])) << 24 |
          static_cast<UInt32>(static_cast<unsigned char>(code[1])) << 16 |
          static_cast<UInt32>(static_cast<unsigned char>(code[2])) << 8 |
          static_cast<UInt32>(static_cast<unsigned char>(code[3]));
 }
-}  // namespace ombrix
+}  // namespace ombrix::apple
 
-typedef SInt32 OSStatus;
+OMBRIX_APPLE_VALUES_BEGIN
+
 typedef UInt32 AudioObjectID;
 typedef UInt32 AudioClassID;
 typedef UInt32 AudioObjectPropertySelector;
@@ -171,7 +172,7 @@ static_assert(sizeof(AudioStreamRangedDescription) == 56);
 static_assert(sizeof(AudioTimeStamp) == 64);
 static_assert(sizeof(AudioServerPlugInDriverInterface) == 23 * sizeof(void*));
 
-#define OMBRIX_FCC(code) (::ombrix::four_char_code(code))
+#define OMBRIX_FCC(code) (::ombrix::apple::four_char_code(code))
 
 inline constexpr AudioObjectID kAudioObjectUnknown = 0;
 inline constexpr AudioObjectID kAudioObjectPlugInObject = 1;
@@ -278,10 +279,16 @@ inline constexpr UInt32 kAudioServerPlugInIOOperationWriteMix = OMBRIX_FCC("rite
 
 #undef OMBRIX_FCC
 
+OMBRIX_APPLE_VALUES_END
+
+#if !defined(OMBRIX_APPLE_CHECK)
+
 #define kAudioServerPlugInTypeUUID                                                              \
   CFUUIDGetConstantUUIDWithBytes(nullptr, 0x44, 0x3A, 0xBA, 0xB8, 0xE7, 0xB3, 0x49, 0x1A, 0xB9, \
                                  0x85, 0xBE, 0xB9, 0x18, 0x70, 0x30, 0xDB)
 #define kAudioServerPlugInDriverInterfaceUUID                                                   \
   CFUUIDGetConstantUUIDWithBytes(nullptr, 0xEE, 0xA5, 0x77, 0x3D, 0xCC, 0x43, 0x49, 0xF1, 0x8E, \
                                  0x00, 0x8F, 0x96, 0xE7, 0xD2, 0x3B, 0x17)
+#endif
+
 #endif

@@ -1,10 +1,10 @@
-#include "ombrix/host_clock.h"
+#include "ombrix/apple/host_clock.h"
 
 #include <time.h>
 
 #include <atomic>
 
-#include "ombrix/host_clock_control.h"
+#include "ombrix/apple/standin/host_clock_control.h"
 
 namespace {
 

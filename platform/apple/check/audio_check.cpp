@@ -1,0 +1,155 @@
+// Compiled for Apple targets only, against an SDK (scripts/check-macos): the
+// audio server plug-in interface and the CoreAudio client calls, ours beside
+// the SDK's, as in declarations_check.cpp.
+
+#include <CoreAudio/AudioServerPlugIn.h>
+#include <CoreAudio/CoreAudio.h>
+#include <CoreFoundation/CFPlugInCOM.h>
+#include <CoreFoundation/CoreFoundation.h>
+
+#define OMBRIX_APPLE_CHECK 1
+#include "ombrix/apple/audio_server_plugin.h"
+#include "ombrix/apple/core_audio.h"
+#include "same_as_sdk.h"
+
+SAME_TYPE(AudioObjectID);
+SAME_TYPE(AudioClassID);
+SAME_TYPE(AudioObjectPropertySelector);
+SAME_TYPE(AudioObjectPropertyScope);
+SAME_TYPE(AudioObjectPropertyElement);
+SAME_TYPE(AudioFormatID);
+SAME_TYPE(AudioFormatFlags);
+SAME_LAYOUT(AudioObjectPropertyAddress);
+SAME_FIELD(AudioObjectPropertyAddress, mSelector);
+SAME_FIELD(AudioObjectPropertyAddress, mScope);
+SAME_FIELD(AudioObjectPropertyAddress, mElement);
+SAME_LAYOUT(AudioValueRange);
+SAME_FIELD(AudioValueRange, mMinimum);
+SAME_FIELD(AudioValueRange, mMaximum);
+SAME_LAYOUT(AudioStreamBasicDescription);
+SAME_FIELD(AudioStreamBasicDescription, mSampleRate);
+SAME_FIELD(AudioStreamBasicDescription, mFormatID);
+SAME_FIELD(AudioStreamBasicDescription, mFormatFlags);
+SAME_FIELD(AudioStreamBasicDescription, mBytesPerPacket);
+SAME_FIELD(AudioStreamBasicDescription, mFramesPerPacket);
+SAME_FIELD(AudioStreamBasicDescription, mBytesPerFrame);
+SAME_FIELD(AudioStreamBasicDescription, mChannelsPerFrame);
+SAME_FIELD(AudioStreamBasicDescription, mBitsPerChannel);
+SAME_FIELD(AudioStreamBasicDescription, mReserved);
+SAME_LAYOUT(AudioStreamRangedDescription);
+SAME_FIELD(AudioStreamRangedDescription, mFormat);
+SAME_FIELD(AudioStreamRangedDescription, mSampleRateRange);
+SAME_LAYOUT(SMPTETime);
+SAME_FIELD(SMPTETime, mSubframes);
+SAME_FIELD(SMPTETime, mSubframeDivisor);
+SAME_FIELD(SMPTETime, mCounter);
+SAME_FIELD(SMPTETime, mType);
+SAME_FIELD(SMPTETime, mFlags);
+SAME_FIELD(SMPTETime, mHours);
+SAME_FIELD(SMPTETime, mMinutes);
+SAME_FIELD(SMPTETime, mSeconds);
+SAME_FIELD(SMPTETime, mFrames);
+SAME_LAYOUT(AudioTimeStamp);
+SAME_FIELD(AudioTimeStamp, mSampleTime);
+SAME_FIELD(AudioTimeStamp, mHostTime);
+SAME_FIELD(AudioTimeStamp, mRateScalar);
+SAME_FIELD(AudioTimeStamp, mWordClockTime);
+SAME_FIELD(AudioTimeStamp, mSMPTETime);
+SAME_FIELD(AudioTimeStamp, mFlags);
+SAME_FIELD(AudioTimeStamp, mReserved);
+SAME_LAYOUT(AudioServerPlugInClientInfo);
+SAME_FIELD(AudioServerPlugInClientInfo, mClientID);
+SAME_FIELD(AudioServerPlugInClientInfo, mProcessID);
+SAME_FIELD(AudioServerPlugInClientInfo, mIsNativeEndian);
+SAME_FIELD(AudioServerPlugInClientInfo, mBundleID);
+SAME_LAYOUT(AudioServerPlugInIOCycleInfo);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mIOCycleCounter);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mNominalIOBufferFrameSize);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mInputTime);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mOutputTime);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mCurrentTime);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mMainHostTicksPerFrame);
+SAME_FIELD(AudioServerPlugInIOCycleInfo, mDeviceHostTicksPerFrame);
+SAME_LAYOUT(AudioServerPlugInHostInterface);
+SAME_LAYOUT(AudioServerPlugInDriverInterface);
+SAME_VALUE(kAudioObjectUnknown);
+SAME_VALUE(kAudioObjectPlugInObject);
+SAME_VALUE(kAudioObjectClassID);
+SAME_VALUE(kAudioPlugInClassID);
+SAME_VALUE(kAudioDeviceClassID);
+SAME_VALUE(kAudioStreamClassID);
+SAME_VALUE(kAudioObjectPropertyScopeGlobal);
+SAME_VALUE(kAudioObjectPropertyScopeInput);
+SAME_VALUE(kAudioObjectPropertyScopeOutput);
+SAME_VALUE(kAudioObjectPropertyElementMain);
+SAME_VALUE(kAudioObjectPropertyBaseClass);
+SAME_VALUE(kAudioObjectPropertyClass);
+SAME_VALUE(kAudioObjectPropertyOwner);
+SAME_VALUE(kAudioObjectPropertyName);
+SAME_VALUE(kAudioObjectPropertyManufacturer);
+SAME_VALUE(kAudioObjectPropertyOwnedObjects);
+SAME_VALUE(kAudioObjectPropertyControlList);
+SAME_VALUE(kAudioPlugInPropertyDeviceList);
+SAME_VALUE(kAudioPlugInPropertyTranslateUIDToDevice);
+SAME_VALUE(kAudioPlugInPropertyResourceBundle);
+SAME_VALUE(kAudioDevicePropertyDeviceUID);
+SAME_VALUE(kAudioDevicePropertyModelUID);
+SAME_VALUE(kAudioDevicePropertyTransportType);
+SAME_VALUE(kAudioDevicePropertyRelatedDevices);
+SAME_VALUE(kAudioDevicePropertyClockDomain);
+SAME_VALUE(kAudioDevicePropertyDeviceIsAlive);
+SAME_VALUE(kAudioDevicePropertyDeviceIsRunning);
+SAME_VALUE(kAudioDevicePropertyDeviceCanBeDefaultDevice);
+SAME_VALUE(kAudioDevicePropertyDeviceCanBeDefaultSystemDevice);
+SAME_VALUE(kAudioDevicePropertyLatency);
+SAME_VALUE(kAudioDevicePropertySafetyOffset);
+SAME_VALUE(kAudioDevicePropertyIsHidden);
+SAME_VALUE(kAudioDevicePropertyClockIsStable);
+SAME_VALUE(kAudioDevicePropertyZeroTimeStampPeriod);
+SAME_VALUE(kAudioDevicePropertyNominalSampleRate);
+SAME_VALUE(kAudioDevicePropertyAvailableNominalSampleRates);
+SAME_VALUE(kAudioDevicePropertyPreferredChannelsForStereo);
+SAME_VALUE(kAudioDevicePropertyStreams);
+SAME_VALUE(kAudioStreamPropertyLatency);
+SAME_VALUE(kAudioStreamPropertyIsActive);
+SAME_VALUE(kAudioStreamPropertyStartingChannel);
+SAME_VALUE(kAudioStreamPropertyDirection);
+SAME_VALUE(kAudioStreamPropertyTerminalType);
+SAME_VALUE(kAudioStreamPropertyVirtualFormat);
+SAME_VALUE(kAudioStreamPropertyPhysicalFormat);
+SAME_VALUE(kAudioStreamPropertyAvailableVirtualFormats);
+SAME_VALUE(kAudioStreamPropertyAvailablePhysicalFormats);
+SAME_VALUE(kAudioDeviceTransportTypeVirtual);
+SAME_VALUE(kAudioStreamTerminalTypeMicrophone);
+SAME_VALUE(kAudioStreamTerminalTypeSpeaker);
+SAME_VALUE(kAudioFormatLinearPCM);
+SAME_VALUE(kAudioFormatFlagIsFloat);
+SAME_VALUE(kAudioFormatFlagIsPacked);
+SAME_VALUE(kAudioHardwareNoError);
+SAME_VALUE(kAudioHardwareNotRunningError);
+SAME_VALUE(kAudioHardwareUnspecifiedError);
+SAME_VALUE(kAudioHardwareUnknownPropertyError);
+SAME_VALUE(kAudioHardwareBadPropertySizeError);
+SAME_VALUE(kAudioHardwareIllegalOperationError);
+SAME_VALUE(kAudioHardwareBadObjectError);
+SAME_VALUE(kAudioHardwareBadDeviceError);
+SAME_VALUE(kAudioHardwareBadStreamError);
+SAME_VALUE(kAudioHardwareUnsupportedOperationError);
+SAME_VALUE(kAudioServerPlugInIOOperationThread);
+SAME_VALUE(kAudioServerPlugInIOOperationCycle);
+SAME_VALUE(kAudioServerPlugInIOOperationReadInput);
+SAME_VALUE(kAudioServerPlugInIOOperationConvertInput);
+SAME_VALUE(kAudioServerPlugInIOOperationProcessInput);
+SAME_VALUE(kAudioServerPlugInIOOperationProcessOutput);
+SAME_VALUE(kAudioServerPlugInIOOperationMixOutput);
+SAME_VALUE(kAudioServerPlugInIOOperationProcessMix);
+SAME_VALUE(kAudioServerPlugInIOOperationConvertMix);
+SAME_VALUE(kAudioServerPlugInIOOperationWriteMix);
+SAME_VALUE(noErr);
+SAME_VALUE(kAudioObjectSystemObject);
+SAME_VALUE(kAudioHardwarePropertyDefaultInputDevice);
+SAME_VALUE(kAudioHardwarePropertyTranslateUIDToDevice);
+SAME_VALUE(kAudioHardwarePropertyProcessObjectList);
+SAME_VALUE(kAudioProcessPropertyPID);
+SAME_VALUE(kAudioProcessPropertyBundleID);
+SAME_VALUE(kAudioProcessPropertyIsRunningInput);
