@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "ombrix/audio_server_plugin.h"
+#include "ombrix/apple/audio_server_plugin.h"
 
 namespace {
 
