@@ -31,6 +31,12 @@ int move_off_standard_streams(int fd) {
 
 int connect_host_socket(const char* path) {
   const std::size_t length = std::strlen(path);
+  // An all-zero path field names, on Linux, an abstract socket that any local process can bind;
+  // an empty path is a missing file, as everywhere else in the file system.
+  if (length == 0) {
+    errno = ENOENT;
+    return -1;
+  }
   if (length > kMaxSocketPathBytes) {
     errno = ENAMETOOLONG;
     return -1;

@@ -7,5 +7,6 @@
 inline constexpr std::size_t kMaxSocketPathBytes = 103;
 
 // Connects a stream socket to the host app's socket at `path`. Returns the descriptor, or -1 with
-// errno telling why (ENAMETOOLONG when the path is too long; nothing is attempted then).
+// errno telling why (ENOENT when the path is empty, ENAMETOOLONG when it is too long; nothing is
+// attempted then).
 int connect_host_socket(const char* path);

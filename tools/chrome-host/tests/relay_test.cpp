@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -114,6 +115,22 @@ TEST_F(RelayTest, UnreachableSocketNamesTheSystemError) {
     ChildProcess relay({kRelay, c.path});
     EXPECT_EQ(relay.wait(), "exit 69");
     EXPECT_EQ(relay.errors(), unreachable(c.error));
+  }
+}
+
+TEST_F(RelayTest, EmptyPathIsAMissingSocketAndNeverConnects) {
+  // On Linux an all-zero path field names an abstract socket that any local process can bind.
+  // Another run may hold that name at the moment; the relay must refuse the path either way.
+  std::optional<UnixListener> squatter;
+  try {
+    squatter.emplace("");
+  } catch (const std::system_error&) {
+  }
+  ChildProcess relay({kRelay, ""});
+  EXPECT_EQ(relay.wait(), "exit 69");
+  EXPECT_EQ(relay.errors(), unreachable(ENOENT));
+  if (squatter) {
+    EXPECT_FALSE(squatter->accept(0ms).valid()) << "the relay connected to it";
   }
 }
 
