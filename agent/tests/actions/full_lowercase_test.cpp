@@ -21,6 +21,12 @@ TEST(FullLowercase, FollowsUnicodeDefaultMapping) {
       {"\xE2\x84\xAA\xE2\x84\xAA\xE2\x84\xAA", "kkk"},
       {"", ""},
       {"already lower 123", "already lower 123"},
+      {"AB\xFF"
+       "CD",
+       "ab\xFF"
+       "cd"},  // an ill-formed byte passes unchanged
+      {"\xCE\x9F\xCE\xA3\xC0\xAF", "\xCE\xBF\xCF\x82\xC0\xAF"},  // so does an overlong form
+      {"\xE2\x84", "\xE2\x84"},                                  // and a cut-off sequence
   };
   for (const Case& c : cases) EXPECT_EQ(full_lowercase(c.text), c.lower) << c.text;
 }
