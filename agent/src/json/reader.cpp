@@ -1,12 +1,11 @@
 #include "json/reader.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "json/byte_scan.h"
+#include "json/double_text.h"
 
 namespace ombrix::json {
 
@@ -344,18 +343,10 @@ class Parser {
         }
       }
     }
-    double d;
-    const auto result = std::from_chars(start, stop, d);
-    if (result.ec == std::errc::result_out_of_range) {
-      // from_chars does not say which way it left the range: underflow reads
-      // as zero (or the nearest subnormal), overflow is refused.
-      const std::string copy(start, stop);
-      d = std::strtod(copy.c_str(), nullptr);
-      if (std::isinf(d)) return failed("number out of range");
-    } else if (result.ec != std::errc() || result.ptr != stop) {
-      return failed("invalid number");
-    }
-    out = Value(d);
+    const std::optional<double> d =
+        read_double(std::string_view(start, static_cast<std::size_t>(stop - start)));
+    if (!d) return failed("number out of range");
+    out = Value(*d);
     return true;
   }
 
