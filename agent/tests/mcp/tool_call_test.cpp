@@ -1,0 +1,142 @@
+#include "mcp/tool_call.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "mcp/tool_catalogue.h"
+#include "recording_dispatch.h"
+
+namespace ombrix::mcp {
+namespace {
+
+const std::vector<std::string> kPasswordManagers = {"com.example.a", "com.example.b"};
+
+struct Call {
+  test::RecordingDispatch handlers;
+  bool structured = true;
+
+  // The tool result's text, or "invalid: " and the message.
+  std::string run(std::string_view params) {
+    const ToolCallSettings settings{kPasswordManagers, structured};
+    auto called = call_tool(*json::parse(params), handlers.dispatch(), settings);
+    if (auto* wrong = std::get_if<InvalidArguments>(&called)) return "invalid: " + wrong->message;
+    return json::to_compact_string(std::get<json::Value>(called));
+  }
+};
+
+TEST(ToolCatalogue, OneToolPerAgentCommandButConfigure) {
+  std::vector<std::string_view> names;
+  for (const Tool& tool : tools()) {
+    names.push_back(tool.name);
+    EXPECT_TRUE(command_index(tool.name)) << tool.name;
+    const json::Value* type = tool.input_schema.find("type");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->as_string(), "object");
+  }
+  EXPECT_EQ(names, (std::vector<std::string_view>{"state", "click", "drag", "scroll", "type", "key",
+                                                  "press", "setValue", "apps", "open", "activate",
+                                                  "permissions"}));
+  EXPECT_EQ(find_tool("configure"), nullptr);
+}
+
+TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"([])", "params must be an object"},
+      {R"({})", "name must name a tool"},
+      {R"({"name":3})", "name must name a tool"},
+      {R"({"name":"configure","arguments":{"passwordManagers":[]}})", "Unknown tool: configure"},
+      {R"({"name":"Click","arguments":{"x":1,"y":2}})", "Unknown tool: Click"},
+      {R"({"name":"click","arguments":[1,2]})", "arguments must be an object"},
+      {R"({"name":"click","arguments":{"x":1,"y":2,"cmd":"configure"}})",
+       "Unknown argument `cmd` for click"},
+      {R"({"name":"state","arguments":{"maxElement":5}})",
+       "Unknown argument `maxElement` for state"},
+      {R"({"name":"click","arguments":{"element":3}})",
+       "Invalid arguments for click: data did not match any variant of untagged enum Target"},
+      {R"({"name":"click","arguments":{"x":1,"y":2,"count":300}})",
+       "Invalid arguments for click: invalid value: integer `300`, expected u8"},
+      {R"({"name":"state","arguments":{"maxElements":-1}})",
+       "Invalid arguments for state: invalid value: integer `-1`, expected usize"},
+      {R"({"name":"drag","arguments":{"fromX":0,"fromY":0,"toX":5}})",
+       "Invalid arguments for drag: missing field `toY`"},
+      {R"({"name":"key","arguments":{"key":"a","modifiers":"command"}})",
+       R"(Invalid arguments for key: invalid type: string "command", expected a sequence)"},
+  };
+  for (const auto& [params, message] : cases) {
+    Call call;
+    EXPECT_EQ(call.run(params), "invalid: " + std::string(message)) << params;
+    EXPECT_TRUE(call.handlers.received.empty()) << params;
+  }
+}
+
+TEST(ToolCall, ArgumentsReachTheAgentDecodedUnderItsLoopRules) {
+  Call call;
+  EXPECT_EQ(call.run(R"({"name":"click","arguments":{"element":4,"snapshot":2,"count":9}})"),
+            R"({"content":[{"text":"{}","type":"text"}],"structuredContent":{}})");
+  call.run(R"({"name":"apps"})");
+  call.run(R"({"name":"state","arguments":null})");
+  ASSERT_EQ(call.handlers.received.size(), 3u);
+  const auto& click = std::get<ClickCommand>(call.handlers.received[0]);
+  EXPECT_EQ(click.target, Target(ElementTarget{4, 2}));
+  EXPECT_EQ(click.count, 3);  // clamped as on the line protocol
+  EXPECT_TRUE(std::holds_alternative<AppsCommand>(call.handlers.received[1]));
+  EXPECT_EQ(std::get<StateCommand>(call.handlers.received[2]), StateCommand{});
+}
+
+TEST(ToolCall, AgentErrorsAreToolResultsWithIsError) {
+  Call call;
+  call.handlers.answer = AgentError{ErrorCode::kPasswordManager, "Vault is a password manager"};
+  EXPECT_EQ(
+      call.run(R"({"name":"press","arguments":{"element":1,"snapshot":1}})"),
+      R"({"content":[{"text":"password_manager: Vault is a password manager","type":"text"}],)"
+      R"("isError":true,"structuredContent":{"code":"password_manager",)"
+      R"("message":"Vault is a password manager"}})");
+  // The loop's own refusal of an empty text is an agent error too, and reaches no handler.
+  Call empty;
+  EXPECT_EQ(
+      empty.run(R"({"name":"type","arguments":{"text":""}})"),
+      R"({"content":[{"text":"bad_request: text is required","type":"text"}],)"
+      R"("isError":true,"structuredContent":{"code":"bad_request","message":"text is required"}})");
+  EXPECT_TRUE(empty.handlers.received.empty());
+}
+
+TEST(ToolCall, StateScreenshotBecomesAnImageBlockAndLeavesTheText) {
+  Call call;
+  call.handlers.answer = *json::parse(
+      R"({"screenshot":{"b64":"/9j/AA==","height":2,"mimeType":"image/jpeg","width":3},"snapshot":4})");
+  const std::string expected_rest =
+      R"({"screenshot":{"height":2,"mimeType":"image/jpeg","width":3},"snapshot":4})";
+  EXPECT_EQ(call.run(R"({"name":"state"})"),
+            R"({"content":[{"data":"/9j/AA==","mimeType":"image/jpeg","type":"image"},)"
+            R"({"text":")" +
+                json::to_compact_string(json::Value(expected_rest)).substr(1) +
+                R"(,"type":"text"}],"structuredContent":)" + expected_rest + "}");
+}
+
+TEST(ToolCall, PermissionsReportThePasswordManagersInForce) {
+  Call call;
+  call.handlers.answer =
+      *json::parse(R"({"accessibility":true,"locked":false,"screenRecording":false})");
+  const std::string result =
+      R"({"accessibility":true,"locked":false,"passwordManagers":["com.example.a","com.example.b"],"screenRecording":false})";
+  EXPECT_EQ(call.run(R"({"name":"permissions"})"),
+            R"({"content":[{"text":)" + json::to_compact_string(json::Value(result)) +
+                R"(,"type":"text"}],"structuredContent":)" + result + "}");
+}
+
+TEST(ToolCall, OlderProtocolVersionsGetNoStructuredContent) {
+  Call call;
+  call.structured = false;
+  call.handlers.answer = json::Object{};
+  EXPECT_EQ(call.run(R"({"name":"apps"})"), R"({"content":[{"text":"{}","type":"text"}]})");
+  call.handlers.answer = AgentError{ErrorCode::kLocked, "This Mac is locked"};
+  EXPECT_EQ(call.run(R"({"name":"apps"})"),
+            R"({"content":[{"text":"locked: This Mac is locked","type":"text"}],"isError":true})");
+}
+
+}  // namespace
+}  // namespace ombrix::mcp
