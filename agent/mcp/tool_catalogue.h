@@ -4,6 +4,7 @@
 // the password-manager set is fixed on the command line, where a client cannot change it.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "json/value.h"
@@ -13,7 +14,7 @@ namespace ombrix::mcp {
 struct Tool {
   std::string_view name;  // the agent command it runs, spelt as on the line protocol
   std::string_view title;
-  std::string_view description;
+  std::string description;  // some are composed at start-up
   bool read_only;
   json::Object input_schema;  // JSON Schema of the tool's arguments
 };

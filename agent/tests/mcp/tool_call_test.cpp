@@ -43,6 +43,20 @@ TEST(ToolCatalogue, OneToolPerAgentCommandButConfigure) {
   EXPECT_EQ(find_tool("configure"), nullptr);
 }
 
+// A model learns what coordinates and element numbers mean only from the descriptions.
+TEST(ToolCatalogue, DescriptionsSayWhatPointsAndElementNumbersMean) {
+  for (std::string_view name : {"state", "click", "drag", "scroll"}) {
+    const std::string listed = json::to_compact_string(tool_json(*find_tool(name)));
+    EXPECT_NE(
+        listed.find("global screen points: origin at the top-left corner of the main display"),
+        std::string::npos)
+        << name;
+  }
+  for (std::string_view name : {"state", "click", "scroll", "press", "setValue"}) {
+    EXPECT_NE(find_tool(name)->description.find("latest state"), std::string::npos) << name;
+  }
+}
+
 TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {R"([])", "params must be an object"},
