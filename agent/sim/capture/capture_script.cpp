@@ -26,7 +26,17 @@ bool load_completion(const json::Value& value, const std::string& name, Completi
       out.delay = std::chrono::milliseconds(std::llround(member.to_double()));
     } else if (key == "error") {
       if (!member.is_string()) return fail(error, where + " must be a string");
-      out.error = member.as_string();
+      if (!out.error) out.error.emplace();
+      out.error->description = member.as_string();
+    } else if (key == "errorCode") {
+      const bool fits = member.kind() == json::Value::Kind::kSigned ||
+                        (member.kind() == json::Value::Kind::kUnsigned &&
+                         member.as_unsigned() <= static_cast<std::uint64_t>(INT64_MAX));
+      if (!fits) return fail(error, where + " must be a 64-bit signed integer");
+      if (!out.error) out.error.emplace();
+      out.error->code = member.kind() == json::Value::Kind::kSigned
+                            ? member.as_signed()
+                            : static_cast<std::int64_t>(member.as_unsigned());
     } else if (key == "object") {
       if (!member.is_bool()) return fail(error, where + " must be a boolean");
       out.delivers_object = member.as_bool();

@@ -176,8 +176,9 @@ void SimulatedScreenCapture::capture_image(const macos::ContentFilterHandle& fil
     // What the platform answers for a capture it cannot make.
     CompletionScript refusal = script;
     refusal.delivers_object = false;
-    refusal.error = display == nullptr ? "The content filter has no display"
-                                       : "The stream configuration has an invalid size";
+    refusal.error =
+        macos::CaptureError{0, display == nullptr ? "The content filter has no display"
+                                                  : "The stream configuration has an invalid size"};
     schedule(queue_, refusal, std::move(completion), macos::ImageHandle());
     return;
   }

@@ -40,11 +40,22 @@ struct ShareableApplication {
   CaptureApplicationHandle application;
 };
 
-// The handler's arguments: the object (empty when nil) and the error's
-// localizedDescription (nothing when there is no error object).
+// An NSError as the agent reads it: its code and localizedDescription.
+struct CaptureError {
+  std::int64_t code = 0;
+  std::string description;
+  bool operator==(const CaptureError&) const = default;
+};
+
+// SCStreamErrorUserDeclined: the user has not allowed this process to record
+// the screen (or took the permission back after it was checked).
+inline constexpr std::int64_t kCaptureErrorUserDeclined = -3801;
+
+// The handler's arguments: the object (empty when nil) and the error (nothing
+// when there is no error object).
 using ContentCompletion =
-    std::function<void(ShareableContentHandle content, std::optional<std::string> error)>;
-using ImageCompletion = std::function<void(ImageHandle image, std::optional<std::string> error)>;
+    std::function<void(ShareableContentHandle content, std::optional<CaptureError> error)>;
+using ImageCompletion = std::function<void(ImageHandle image, std::optional<CaptureError> error)>;
 
 // SCStreamConfiguration as the agent fills it.
 struct StreamConfiguration {

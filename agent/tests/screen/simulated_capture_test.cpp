@@ -45,7 +45,7 @@ Scene load(const std::string& text) {
 struct Delivered {
   ShareableContentHandle content;
   ImageHandle image;
-  std::optional<std::string> error;
+  std::optional<macos::CaptureError> error;
   std::thread::id thread;
 };
 
@@ -54,7 +54,8 @@ std::optional<Delivered> content_of(SimulatedScreenCapture& capture,
   return macos::wait_for_completion<Delivered>(
       [&](Completion<Delivered> done) {
         capture.get_shareable_content(
-            false, true, [done](ShareableContentHandle content, std::optional<std::string> error) {
+            false, true,
+            [done](ShareableContentHandle content, std::optional<macos::CaptureError> error) {
               done({std::move(content), {}, std::move(error), std::this_thread::get_id()});
             });
       },
@@ -68,7 +69,7 @@ std::optional<Delivered> image_of(SimulatedScreenCapture& capture,
       [&](Completion<Delivered> done) {
         capture.capture_image(
             filter, {width, height, true},
-            [done](ImageHandle image, std::optional<std::string> error) {
+            [done](ImageHandle image, std::optional<macos::CaptureError> error) {
               done({{}, std::move(image), std::move(error), std::this_thread::get_id()});
             });
       },
@@ -138,11 +139,15 @@ TEST(SimulatedCaptureTest, ScriptedCompletionsDeliverWhatTheSceneSays) {
     const char* script;
     bool arrives;
     bool object;
-    std::optional<std::string> error;
+    std::optional<macos::CaptureError> error;
   };
   const Case cases[] = {
-      {R"({"error": "Stream failed"})", true, false, "Stream failed"},
-      {R"({"error": "Only a warning", "object": true})", true, true, "Only a warning"},
+      {R"({"error": "Stream failed"})", true, false, macos::CaptureError{0, "Stream failed"}},
+      {R"({"error": "Only a warning", "object": true})", true, true,
+       macos::CaptureError{0, "Only a warning"}},
+      {R"({"error": "Declined", "errorCode": -3801})", true, false,
+       macos::CaptureError{-3801, "Declined"}},
+      {R"({"errorCode": 7})", true, false, macos::CaptureError{7, ""}},
       {R"({"object": false})", true, false, std::nullopt},
       {R"({"never": true})", false, false, std::nullopt},
   };
@@ -225,7 +230,8 @@ TEST(SimulatedCaptureTest, PendingCompletionsAreDroppedWithTheCapture) {
   auto capture = std::make_unique<SimulatedScreenCapture>(mac);
   bool ran = false;
   capture->get_shareable_content(
-      false, true, [&ran](ShareableContentHandle, std::optional<std::string>) { ran = true; });
+      false, true,
+      [&ran](ShareableContentHandle, std::optional<macos::CaptureError>) { ran = true; });
   EXPECT_EQ(capture->live_objects(), 1 + 1 + 2) << "content, its display and two applications";
   capture.reset();  // must neither wait a minute nor leak what the task holds
   EXPECT_FALSE(ran);
@@ -238,6 +244,9 @@ TEST(SimulatedCaptureTest, MalformedCaptureScriptsAreRejected) {
       R"({"content": {"delayMs": -1}})",
       R"({"image": {"delayMs": "soon"}})",
       R"({"image": {"error": 3}})",
+      R"({"image": {"errorCode": 1.5}})",
+      R"({"image": {"errorCode": 9223372036854775808}})",
+      R"({"content": {"errorCode": "-3801"}})",
       R"({"image": {"object": "yes"}})",
       R"({"image": {"late": true}})",
       R"({"jpegFailure": "sometimes"})",

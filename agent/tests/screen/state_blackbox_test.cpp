@@ -50,8 +50,13 @@ TEST(StateAgentTest, RefusalsAnswerWithTheirCodeAndMessage) {
        R"({"code":"not_found","message":"No window 103 is on screen"})"},
       {"display not connected", "", R"({"cmd":"state","display":9,"window":101,"id":1})",
        R"({"code":"not_found","message":"Display 9 is not connected"})"},
-      {"capture failure", R"(, "capture": {"content": {"error": "The user declined"}})",
-       R"({"cmd":"state","id":1})", R"({"code":"failed","message":"The user declined"})"},
+      {"capture failure", R"(, "capture": {"content": {"error": "The stream failed"}})",
+       R"({"cmd":"state","id":1})", R"({"code":"failed","message":"The stream failed"})"},
+      // The preflight still says yes, but the capture declines: permission revoked meanwhile.
+      {"capture declined",
+       R"(, "capture": {"content": {"error": "The user declined", "errorCode": -3801}})",
+       R"({"cmd":"state","id":1})",
+       R"({"code":"screen_recording_off","message":"Screen Recording permission is off"})"},
   };
   for (const Case& c : cases) {
     const AgentRun run = run_agent(state_scene(c.extra), {kConfigure, c.request});

@@ -136,11 +136,18 @@ TEST(StateCommandTest, FailuresLeaveThePreviousSnapshotInForce) {
        {ErrorCode::kScreenRecordingOff, "Screen Recording permission is off"}},
       {"capture failure",
        [](sim::Scene& s) {
-         s.capture.image.error = "Stream stopped";
+         s.capture.image.error = macos::CaptureError{-3802, "Stream stopped"};
          s.capture.image.delivers_object = false;
        },
        request(true),
        {ErrorCode::kFailed, "Stream stopped"}},
+      {"capture declined after the preflight",
+       [](sim::Scene& s) {
+         s.capture.content.error = macos::CaptureError{macos::kCaptureErrorUserDeclined, "No"};
+         s.capture.content.delivers_object = false;
+       },
+       request(true),
+       {ErrorCode::kScreenRecordingOff, "Screen Recording permission is off"}},
       {"capture timeout",
        [](sim::Scene& s) { s.capture.content.never = true; },
        request(true),

@@ -13,28 +13,41 @@
 namespace ombrix::macos {
 namespace {
 
-// What a completion handler hands over: the object, or the error text.
+// What a completion handler hands over: the object, or the capture's error.
 template <typename HandleType>
-using Delivery = std::variant<HandleType, std::string>;
+using Delivery = std::variant<HandleType, AgentError>;
 
 AgentError failed(std::string message) {
   return {ErrorCode::kFailed, std::move(message)};
 }
 
+AgentError screen_recording_off() {
+  return {ErrorCode::kScreenRecordingOff, "Screen Recording permission is off"};
+}
+
+// The preflight answer is cached per process and stays yes after the user
+// revokes the permission; the capture itself then declines, and that is the
+// same missing permission, not a failure.
+AgentError capture_error(std::optional<CaptureError> error, const char* missing) {
+  if (!error) return failed(missing);
+  if (error->code == kCaptureErrorUserDeclined) return screen_recording_off();
+  return failed(std::move(error->description));
+}
+
 // Runs one asynchronous platform call whose handler receives an object or an
-// error text, and waits for what it delivers; nothing when the time ran out.
+// error, and waits for what it delivers; nothing when the time ran out.
 template <typename HandleType>
 std::optional<Delivery<HandleType>> await_object(
-    const std::function<void(std::function<void(HandleType, std::optional<std::string>)>)>& start,
+    const std::function<void(std::function<void(HandleType, std::optional<CaptureError>)>)>& start,
     const char* missing, std::chrono::steady_clock::duration limit) {
   using Result = Delivery<HandleType>;
   return wait_for_completion<Result>(
       [&](Completion<Result> done) {
-        start([done, missing](HandleType object, std::optional<std::string> error) {
+        start([done, missing](HandleType object, std::optional<CaptureError> error) {
           if (object) {
             done(std::move(object));
           } else {
-            done(std::move(error).value_or(missing));
+            done(capture_error(std::move(error), missing));
           }
         });
       },
@@ -47,7 +60,7 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
                            double quality, std::chrono::steady_clock::duration limit) {
   const std::vector<std::string> excluded = password_manager_list(context);
   if (!context.platform.window_server.preflight_screen_capture_access()) {
-    return AgentError{ErrorCode::kScreenRecordingOff, "Screen Recording permission is off"};
+    return screen_recording_off();
   }
   ScreenCapture& capture = context.platform.screen_capture;
 
@@ -58,7 +71,7 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
       },
       "no shareable content", limit);
   if (!content) return failed("The screen did not answer in time");
-  if (auto* error = std::get_if<std::string>(&*content)) return failed(std::move(*error));
+  if (auto* error = std::get_if<AgentError>(&*content)) return std::move(*error);
   const auto& shareable = std::get<ShareableContentHandle>(*content);
 
   const auto displays = capture.displays(shareable);
@@ -84,7 +97,7 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
       },
       "no image", limit);
   if (!image) return failed("The screenshot did not finish");
-  if (auto* error = std::get_if<std::string>(&*image)) return failed(std::move(*error));
+  if (auto* error = std::get_if<AgentError>(&*image)) return std::move(*error);
   const auto& picture = std::get<ImageHandle>(*image);
 
   const JpegResult jpeg = capture.encode_jpeg(picture, quality);
