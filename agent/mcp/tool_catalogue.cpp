@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -246,9 +247,8 @@ json::Value tool_json(const Tool& tool) {
   json::Object annotations;
   annotations.set("title", tool.title);
   annotations.set("readOnlyHint", tool.read_only);
-  // Actions operate other apps on the user's behalf: nothing they do can be taken back.
+  // Actions operate other apps on the user's behalf, with effects the server cannot undo.
   if (!tool.read_only) annotations.set("destructiveHint", true);
-  annotations.set("openWorldHint", false);
   json::Object entry;
   entry.set("name", tool.name);
   entry.set("title", tool.title);
