@@ -7,6 +7,12 @@ target_compile_options(ombrix_warnings INTERFACE
 if(OMBRIX_WERROR)
   target_compile_options(ombrix_warnings INTERFACE -Werror)
 endif()
+# A call newer than the deployment target must sit behind an availability check,
+# or it fails at load time on an older macOS; a newer SDK's other warnings do not
+# break a Mac build unless OMBRIX_WERROR is on.
+if(APPLE)
+  target_compile_options(ombrix_warnings INTERFACE -Werror=unguarded-availability-new)
+endif()
 
 # Registers a libFuzzer target when fuzzing is enabled (clang only). The fuzz
 # preset builds only the `fuzzers` target, which collects them all.

@@ -1,7 +1,5 @@
 #include "sim/capture/jpeg_encoder.h"
 
-#include <algorithm>
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -58,17 +56,8 @@ bool compress(const RgbImage& image, int quality, unsigned char** out, unsigned 
 
 }  // namespace
 
-int jpeg_quality_setting(double quality) {
-  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
-  return std::max(1, static_cast<int>(std::lround(clamped * 100)));
-}
-
 std::optional<std::vector<std::uint8_t>> encode_jpeg(const RgbImage& image, double quality) {
-  // The format's dimensions are 16-bit.
-  constexpr std::size_t kMaxSide = 65500;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-    return std::nullopt;
-  }
+  if (!jpeg_can_hold(image)) return std::nullopt;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   const bool ok = compress(image, jpeg_quality_setting(quality), &buffer, &size);

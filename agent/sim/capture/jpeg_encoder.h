@@ -13,8 +13,11 @@ namespace ombrix::sim {
 // encoder's lowest setting, 1.
 int jpeg_quality_setting(double quality);
 
-// Baseline JPEG of `image` in memory; nothing when the encoder fails (an
-// empty image, for one).
+// Whether `image` has a size the format can store (each side 1 to 65500).
+bool jpeg_can_hold(const RgbImage& image);
+
+// Baseline JPEG of `image` in memory (libjpeg-turbo; ImageIO on a Mac); nothing when the encoder
+// fails (an empty image, for one).
 std::optional<std::vector<std::uint8_t>> encode_jpeg(const RgbImage& image, double quality);
 
 }  // namespace ombrix::sim
