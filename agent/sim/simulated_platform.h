@@ -23,6 +23,9 @@ class SimulatedPlatform {
   explicit SimulatedPlatform(Scene scene);
   macos::Platform platform() { return {*mac_, *mac_, *mac_, *capture_}; }
   SimulatedMac& mac() { return *mac_; }
+  const SimulatedMac& mac() const { return *mac_; }
+  SimulatedScreenCapture& capture() { return *capture_; }
+  const SimulatedScreenCapture& capture() const { return *capture_; }
 
  private:
   std::unique_ptr<SimulatedMac> mac_;

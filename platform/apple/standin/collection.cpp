@@ -47,12 +47,19 @@ void finalize_data(const OmbrixCFObject* object) {
   delete reinterpret_cast<const __CFData*>(object);
 }
 
+std::atomic<bool (*)()> mutable_data_refusal{nullptr};
+
 bool same_key(const __CFDictionary* dictionary, const void* a, const void* b) {
   if (a == b) return true;
   return dictionary->key_callbacks.equal && dictionary->key_callbacks.equal(a, b);
 }
 
 }  // namespace
+
+void set_mutable_data_refusal(bool (*refuse)()) {
+  mutable_data_refusal.store(refuse, std::memory_order_release);
+}
+
 }  // namespace ombrix::apple::standin
 
 using namespace ombrix::apple::standin;
@@ -74,7 +81,7 @@ CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
   if (numValues < 0 || (values == nullptr && numValues != 0)) return nullptr;
   auto* array = new __CFArray{new_object_header(kArrayTypeId, finalize_array),
                               callBacks ? *callBacks : CFArrayCallBacks{},
-                              {values, values + numValues}};
+                              std::vector<const void*>(values, values + numValues)};
   if (array->callbacks.retain) {
     for (const void*& value : array->values) value = array->callbacks.retain(nullptr, value);
   }
@@ -152,11 +159,15 @@ CFTypeID CFDataGetTypeID(void) {
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
   if (length < 0 || (bytes == nullptr && length != 0)) return nullptr;
-  return new __CFData{new_object_header(kDataTypeId, finalize_data), {bytes, bytes + length}};
+  return new __CFData{new_object_header(kDataTypeId, finalize_data),
+                      std::vector<UInt8>(bytes, bytes + length)};
 }
 
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex capacity) {
   if (capacity < 0) return nullptr;
+  if (auto* refuse = mutable_data_refusal.load(std::memory_order_acquire); refuse && refuse()) {
+    return nullptr;
+  }
   return new __CFData{new_object_header(kDataTypeId, finalize_data), {}};
 }
 

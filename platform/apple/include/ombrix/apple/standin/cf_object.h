@@ -59,4 +59,8 @@ namespace ombrix::apple::standin {
 // objects of that type are equal only to themselves.
 void register_equality(CFTypeID type_id, bool (*equal)(CFTypeRef a, CFTypeRef b));
 
+// While `refuse` answers true, CFDataCreateMutable gives NULL, as when memory
+// runs out; null restores normal behaviour.
+void set_mutable_data_refusal(bool (*refuse)());
+
 }  // namespace ombrix::apple::standin
