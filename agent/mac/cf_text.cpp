@@ -60,9 +60,9 @@ std::string utf8_from_cf_string(CFStringRef string) {
 CfRef<CFStringRef> cf_string_from_utf8(std::string_view text) {
   const std::u16string units = macos::to_utf16(macos::replace_invalid_utf8(text));
   static_assert(sizeof(char16_t) == sizeof(UniChar));
-  return CfRef<CFStringRef>::adopt(
-      CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(units.data()),
-                                   static_cast<CFIndex>(units.size())));
+  return CfRef<CFStringRef>::adopt(CFStringCreateWithCharacters(
+      kCFAllocatorDefault, reinterpret_cast<const UniChar*>(units.data()),
+      static_cast<CFIndex>(units.size())));
 }
 
 }  // namespace ombrix::mac

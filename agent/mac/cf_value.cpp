@@ -38,7 +38,8 @@ macos::PlatformValue ax_value_from_cf(AXValueRef value) {
   switch (AXValueGetType(value)) {
     case kAXValueTypeCGPoint: {
       CGPoint point{};
-      if (AXValueGetValue(value, kAXValueTypeCGPoint, &point)) return macos::Point{point.x, point.y};
+      if (AXValueGetValue(value, kAXValueTypeCGPoint, &point))
+        return macos::Point{point.x, point.y};
       break;
     }
     case kAXValueTypeCGSize: {
@@ -93,22 +94,34 @@ CfRef<CFTypeRef> number_to_cf(const macos::Number& number, const CfConversion& c
     return adopt(CFNumberCreate(kCFAllocatorDefault, type, &value));
   };
   switch (type) {
-    case kCFNumberSInt8Type: return create(static_cast<SInt8>(integer));
-    case kCFNumberSInt16Type: return create(static_cast<SInt16>(integer));
-    case kCFNumberSInt32Type: return create(static_cast<SInt32>(integer));
-    case kCFNumberSInt64Type: return create(static_cast<SInt64>(integer));
-    case kCFNumberCharType: return create(static_cast<char>(integer));
-    case kCFNumberShortType: return create(static_cast<short>(integer));
-    case kCFNumberIntType: return create(static_cast<int>(integer));
+    case kCFNumberSInt8Type:
+      return create(static_cast<SInt8>(integer));
+    case kCFNumberSInt16Type:
+      return create(static_cast<SInt16>(integer));
+    case kCFNumberSInt32Type:
+      return create(static_cast<SInt32>(integer));
+    case kCFNumberSInt64Type:
+      return create(static_cast<SInt64>(integer));
+    case kCFNumberCharType:
+      return create(static_cast<char>(integer));
+    case kCFNumberShortType:
+      return create(static_cast<short>(integer));
+    case kCFNumberIntType:
+      return create(static_cast<int>(integer));
     case kCFNumberLongType:
-    case kCFNumberNSIntegerType: return create(static_cast<long>(integer));
-    case kCFNumberLongLongType: return create(static_cast<long long>(integer));
-    case kCFNumberCFIndexType: return create(static_cast<CFIndex>(integer));
+    case kCFNumberNSIntegerType:
+      return create(static_cast<long>(integer));
+    case kCFNumberLongLongType:
+      return create(static_cast<long long>(integer));
+    case kCFNumberCFIndexType:
+      return create(static_cast<CFIndex>(integer));
     case kCFNumberFloat32Type:
-    case kCFNumberFloatType: return create(static_cast<float>(real));
+    case kCFNumberFloatType:
+      return create(static_cast<float>(real));
     case kCFNumberFloat64Type:
     case kCFNumberDoubleType:
-    case kCFNumberCGFloatType: return create(real);
+    case kCFNumberCGFloatType:
+      return create(real);
   }
   return create(real);
 }
@@ -143,8 +156,7 @@ CfRef<CFTypeRef> dictionary_to_cf(const macos::PlatformDictionary& fields,
     values.push_back(owned.back().get());
   }
   return adopt(CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(),
-                                  static_cast<CFIndex>(keys.size()),
-                                  &kCFTypeDictionaryKeyCallBacks,
+                                  static_cast<CFIndex>(keys.size()), &kCFTypeDictionaryKeyCallBacks,
                                   &kCFTypeDictionaryValueCallBacks));
 }
 
@@ -182,8 +194,7 @@ macos::PlatformValue value_from_cf(CFTypeRef value, const CfConversion& conversi
   return macos::OtherValue{opaque_kind(value)};
 }
 
-CfRef<CFTypeRef> cf_from_value(const macos::PlatformValue& value,
-                               const CfConversion& conversion) {
+CfRef<CFTypeRef> cf_from_value(const macos::PlatformValue& value, const CfConversion& conversion) {
   if (const std::string* text = value.string()) {
     return adopt(cf_string_from_utf8(*text).release());
   }
@@ -216,12 +227,18 @@ std::string opaque_kind(CFTypeRef value) {
   if (type == CFDataGetTypeID()) return "CFData";
   if (type == AXValueGetTypeID()) {
     switch (AXValueGetType(static_cast<AXValueRef>(value))) {
-      case kAXValueTypeCGPoint: return "AXValue CGPoint";
-      case kAXValueTypeCGSize: return "AXValue CGSize";
-      case kAXValueTypeCGRect: return "AXValue CGRect";
-      case kAXValueTypeCFRange: return "AXValue CFRange";
-      case kAXValueTypeAXError: return "AXValue AXError";
-      default: return "AXValue";
+      case kAXValueTypeCGPoint:
+        return "AXValue CGPoint";
+      case kAXValueTypeCGSize:
+        return "AXValue CGSize";
+      case kAXValueTypeCGRect:
+        return "AXValue CGRect";
+      case kAXValueTypeCFRange:
+        return "AXValue CFRange";
+      case kAXValueTypeAXError:
+        return "AXValue AXError";
+      default:
+        return "AXValue";
     }
   }
   return "CFType " + std::to_string(type);

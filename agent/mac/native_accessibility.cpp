@@ -31,7 +31,8 @@ macos::AttributeRead decode_batched_value(CFTypeRef value) {
   if (CFGetTypeID(value) == AXValueGetTypeID()) {
     const auto box = static_cast<AXValueRef>(value);
     AXError error = kAXErrorSuccess;
-    if (AXValueGetType(box) == kAXValueTypeAXError && AXValueGetValue(box, kAXValueTypeAXError, &error)) {
+    if (AXValueGetType(box) == kAXValueTypeAXError &&
+        AXValueGetValue(box, kAXValueTypeAXError, &error)) {
       return {static_cast<macos::AxError>(error), std::nullopt};
     }
   }
@@ -60,7 +61,8 @@ macos::AttributeRead NativeAccessibility::copy_attribute_value(const macos::Elem
   const CfRef<CFStringRef> name = cf_string_from_utf8(attribute);
   CFTypeRef value = nullptr;
   const AXError error = AXUIElementCopyAttributeValue(element_ref(element), name.get(), &value);
-  const CfRef<CFTypeRef> owned = CfRef<CFTypeRef>::adopt(error == kAXErrorSuccess ? value : nullptr);
+  const CfRef<CFTypeRef> owned =
+      CfRef<CFTypeRef>::adopt(error == kAXErrorSuccess ? value : nullptr);
   if (error != kAXErrorSuccess) return {error, std::nullopt};
   if (!owned) return {macos::kAxNoValue, std::nullopt};
   return {macos::kAxSuccess, value_from_cf(owned.get(), adapter_conversion())};
@@ -97,7 +99,8 @@ std::vector<macos::AttributeRead> NativeAccessibility::copy_multiple_attribute_v
     if (error != kAXErrorSuccess) {
       reads.push_back({error, std::nullopt});
     } else if (static_cast<CFIndex>(i) < count) {
-      reads.push_back(decode_batched_value(CFArrayGetValueAtIndex(owned.get(), static_cast<CFIndex>(i))));
+      reads.push_back(
+          decode_batched_value(CFArrayGetValueAtIndex(owned.get(), static_cast<CFIndex>(i))));
     } else {
       // A shorter answer than asked for: the missing positions have no value.
       reads.push_back({macos::kAxNoValue, std::nullopt});

@@ -49,8 +49,7 @@ macos::EventSourceHandle NativeWindowServer::create_event_source(std::int32_t st
 }
 
 macos::EventHandle NativeWindowServer::create_mouse_event(const macos::EventSourceHandle& source,
-                                                          std::uint32_t type,
-                                                          macos::Point location,
+                                                          std::uint32_t type, macos::Point location,
                                                           std::uint32_t button) {
   return adopt_event(CGEventCreateMouseEvent(source_ref(source), static_cast<CGEventType>(type),
                                              cg_point(location),
@@ -137,9 +136,8 @@ std::optional<macos::Rect> NativeWindowServer::rect_from_dictionary(
   if (!dictionary.dictionary()) return std::nullopt;
   const CfRef<CFTypeRef> platform_dictionary = cf_from_value(dictionary, adapter_conversion());
   CGRect rect{};
-  if (!platform_dictionary ||
-      !CGRectMakeWithDictionaryRepresentation(
-          static_cast<CFDictionaryRef>(platform_dictionary.get()), &rect)) {
+  if (!platform_dictionary || !CGRectMakeWithDictionaryRepresentation(
+                                  static_cast<CFDictionaryRef>(platform_dictionary.get()), &rect)) {
     return std::nullopt;
   }
   return rect_of(rect);

@@ -37,12 +37,18 @@ bool fails_whole_call(macos::AxError error) {
 
 std::size_t value_size(AXValueType type) {
   switch (type) {
-    case kAXValueTypeCGPoint: return sizeof(CGPoint);
-    case kAXValueTypeCGSize: return sizeof(CGSize);
-    case kAXValueTypeCGRect: return sizeof(CGRect);
-    case kAXValueTypeCFRange: return sizeof(CFRange);
-    case kAXValueTypeAXError: return sizeof(AXError);
-    default: return 0;
+    case kAXValueTypeCGPoint:
+      return sizeof(CGPoint);
+    case kAXValueTypeCGSize:
+      return sizeof(CGSize);
+    case kAXValueTypeCGRect:
+      return sizeof(CGRect);
+    case kAXValueTypeCFRange:
+      return sizeof(CFRange);
+    case kAXValueTypeAXError:
+      return sizeof(AXError);
+    default:
+      return 0;
   }
 }
 
@@ -99,19 +105,19 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attrib
 }
 
 AXError AXUIElementCopyMultipleAttributeValues(AXUIElementRef element, CFArrayRef attributes,
-                                               AXCopyMultipleAttributeOptions,
-                                               CFArrayRef* values) {
+                                               AXCopyMultipleAttributeOptions, CFArrayRef* values) {
   if (element != nullptr && !element->answers_batches) return kAXErrorNotImplemented;
   std::vector<std::string> names;
   for (CFIndex i = 0; i < CFArrayGetCount(attributes); ++i) {
-    names.push_back(mac::utf8_from_cf_string(
-        static_cast<CFStringRef>(CFArrayGetValueAtIndex(attributes, i))));
+    names.push_back(
+        mac::utf8_from_cf_string(static_cast<CFStringRef>(CFArrayGetValueAtIndex(attributes, i))));
   }
   const std::vector<macos::AttributeRead> reads =
       bound_mac().copy_multiple_attribute_values(handle_of(element), names);
   if (!reads.empty() && fails_whole_call(reads.front().error)) {
     bool alike = true;
-    for (const macos::AttributeRead& read : reads) alike = alike && read.error == reads.front().error;
+    for (const macos::AttributeRead& read : reads)
+      alike = alike && read.error == reads.front().error;
     if (alike) return static_cast<AXError>(reads.front().error);
   }
   std::vector<mac::CfRef<CFTypeRef>> owned;
@@ -127,9 +133,9 @@ AXError AXUIElementCopyMultipleAttributeValues(AXUIElementRef element, CFArrayRe
 
 AXError AXUIElementSetAttributeValue(AXUIElementRef element, CFStringRef attribute,
                                      CFTypeRef value) {
-  return static_cast<AXError>(bound_mac().set_attribute_value(
-      handle_of(element), mac::utf8_from_cf_string(attribute),
-      mac::value_from_cf(value, standin_conversion())));
+  return static_cast<AXError>(
+      bound_mac().set_attribute_value(handle_of(element), mac::utf8_from_cf_string(attribute),
+                                      mac::value_from_cf(value, standin_conversion())));
 }
 
 AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {

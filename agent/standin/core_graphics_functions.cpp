@@ -62,8 +62,7 @@ CGEventRef CGEventCreateScrollWheelEvent2(CGEventSourceRef source, CGScrollEvent
                                                     wheel2, wheel3));
 }
 
-CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey,
-                                      bool keyDown) {
+CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey, bool keyDown) {
   return wrap(bound_mac().create_keyboard_event(handle_of(source), virtualKey, keyDown));
 }
 

@@ -54,8 +54,7 @@ bool same_element(CFTypeRef a, CFTypeRef b) {
 }
 
 bool jpeg_buffer_refused() {
-  return capture != nullptr &&
-         mac->scene().capture.jpeg_failure == macos::JpegFailure::kNoBuffer;
+  return capture != nullptr && mac->scene().capture.jpeg_failure == macos::JpegFailure::kNoBuffer;
 }
 
 }  // namespace

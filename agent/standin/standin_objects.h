@@ -57,12 +57,10 @@ namespace ombrix::standin {
 // A new object of type T (one reference) around `args`.
 template <typename T, typename... Args>
 T* make_object(CFTypeID type_id, Args&&... args) {
-  return new T{apple::standin::new_object_header(
-                   type_id,
-                   [](const OmbrixCFObject* object) {
-                     delete reinterpret_cast<const T*>(object);
-                   }),
-               std::forward<Args>(args)...};
+  return new T{
+      apple::standin::new_object_header(
+          type_id, [](const OmbrixCFObject* object) { delete reinterpret_cast<const T*>(object); }),
+      std::forward<Args>(args)...};
 }
 
 }  // namespace ombrix::standin

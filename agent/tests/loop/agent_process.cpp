@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +48,8 @@ bool drain_once(int& fd, std::string& out) {
 AgentProcess::AgentProcess(AgentOptions options) {
   // Writing to an agent that has already ended must fail, not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
+  const char* program = std::getenv("OMBRIX_AGENT");
+  if (program == nullptr || *program == '\0') program = OMBRIX_AGENT_PATH;
   int in[2], out[2], err[2];
   make_pipe(in);
   make_pipe(out);
@@ -61,7 +64,7 @@ AgentProcess::AgentProcess(AgentOptions options) {
     if (options.stdout_closed) ::close(1);
     // An ignored signal stays ignored across exec; the agent must see the default.
     std::signal(SIGPIPE, SIG_DFL);
-    ::execl(OMBRIX_AGENT_PATH, OMBRIX_AGENT_PATH, static_cast<char*>(nullptr));
+    ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(in[0]);

@@ -22,7 +22,8 @@ struct AgentRun {
   bool timed_out = false;  // killed because it did not end in time
 };
 
-// The built agent, started with pipes on its standard streams, as the host app runs it.
+// The built agent (or the program named by OMBRIX_AGENT), started with pipes on its standard
+// streams, as the host app runs it.
 class AgentProcess {
  public:
   explicit AgentProcess(AgentOptions options = {});

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -87,8 +88,17 @@ std::vector<json::Object> AgentRun::records(std::string_view kind) const {
   return found;
 }
 
-AgentRun run_agent(std::string_view scene_json, const std::vector<std::string>& requests,
-                   const Environment& environment) {
+namespace {
+
+// One run of `program`, with what it wrote kept byte for byte.
+struct ProgramRun {
+  AgentRun run;
+  std::string output;
+  std::string events;
+};
+
+ProgramRun run_program(const std::string& program, std::string_view scene_json,
+                       const std::vector<std::string>& requests, const Environment& environment) {
   TemporaryFolder folder;
   const fs::path input = folder.path() / "requests";
   const fs::path output = folder.path() / "responses";
@@ -115,8 +125,8 @@ AgentRun run_agent(std::string_view scene_json, const std::vector<std::string>& 
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = OMBRIX_AGENT_PATH;
-  char* argv[] = {program.data(), nullptr};
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
   pid_t child = 0;
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -127,14 +137,53 @@ AgentRun run_agent(std::string_view scene_json, const std::vector<std::string>& 
   while (::waitpid(child, &status, 0) == -1) {
     if (errno != EINTR) throw std::runtime_error("cannot wait for the agent");
   }
-  AgentRun run;
+  ProgramRun result{{}, read_file(output), read_file(events)};
+  AgentRun& run = result.run;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.responses = parse_lines(read_file(output));
+  run.responses = parse_lines(result.output);
   run.standard_error = read_file(errors);
-  for (json::Value& record : parse_lines(read_file(events))) {
+  for (json::Value& record : parse_lines(result.events)) {
     if (record.is_object()) run.events.push_back(std::move(record.as_object()));
   }
-  return run;
+  return result;
+}
+
+// The event log without its time stamps, which differ from run to run.
+std::string without_times(const std::string& events) {
+  static const std::regex time_member(R"("time":-?[0-9.eE+-]+,?)");
+  return std::regex_replace(events, time_member, "");
+}
+
+// Where the two agents' runs differ, in words; empty when they agree.
+std::string difference(const ProgramRun& direct, const ProgramRun& native) {
+  std::string found;
+  if (direct.output != native.output) {
+    found += "responses differ:\n" + direct.output + "--- native ---\n" + native.output;
+  }
+  if (without_times(direct.events) != without_times(native.events)) {
+    found += "event logs differ:\n" + direct.events + "--- native ---\n" + native.events;
+  }
+  if (direct.run.exit_status != native.run.exit_status) {
+    found += "exit status " + std::to_string(direct.run.exit_status) + " but native " +
+             std::to_string(native.run.exit_status) + ": " + native.run.standard_error;
+  }
+  return found;
+}
+
+}  // namespace
+
+AgentRun run_agent(std::string_view scene_json, const std::vector<std::string>& requests,
+                   const Environment& environment) {
+  ProgramRun direct = run_program(OMBRIX_AGENT_PATH, scene_json, requests, environment);
+#ifdef OMBRIX_NATIVE_AGENT_PATH
+  // The native adapters over the stand-in must be indistinguishable from the simulated build.
+  const ProgramRun native =
+      run_program(OMBRIX_NATIVE_AGENT_PATH, scene_json, requests, environment);
+  if (const std::string found = difference(direct, native); !found.empty()) {
+    throw std::runtime_error("ombrix-computer-native differs from ombrix-computer: " + found);
+  }
+#endif
+  return std::move(direct.run);
 }
 
 }  // namespace ombrix::test

@@ -28,7 +28,9 @@ struct AgentRun {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // `scene_json` empty: the default scene. `environment` adds or replaces
-// variables of the test's own environment (HOME, for instance).
+// variables of the test's own environment (HOME, for instance). Where
+// ombrix-computer-native is built, the same run is made with it too, and any
+// difference in responses, event log (time stamps aside) or exit status throws.
 AgentRun run_agent(std::string_view scene_json, const std::vector<std::string>& requests,
                    const Environment& environment = {});
 
