@@ -1,0 +1,253 @@
+// The native adapters running over the stand-in answer exactly as the simulated Mac does when
+// asked directly, in the platform's own shapes in between, and release every reference.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mac/cf_ref.h"
+#include "mac/native_accessibility.h"
+#include "macos/capture/capture_screenshot.h"
+#include "macos/cf/attributes.h"
+#include "macos/windows/display_list.h"
+#include "ombrix/apple/accessibility.h"
+#include "ombrix/apple/standin/cf_object.h"
+#include "sim/scene_loader.h"
+#include "standin/native_over_standin.h"
+
+namespace ombrix::standin {
+namespace {
+
+using macos::AttributeRead;
+using macos::ElementHandle;
+using macos::PlatformValue;
+
+constexpr std::string_view kScene = R"json({
+  "displays": [{"id": 1, "bounds": [0, 0, 400, 300], "pixelWidth": 800, "main": true},
+               {"id": 2, "bounds": [400, 0, 640, 480]}],
+  "windows": [
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 1, "kCGWindowNumber": 7,
+     "kCGWindowOwnerName": "Editor", "kCGWindowName": "Notes \ud83d\ude00",
+     "kCGWindowBounds": {"X": 20, "Y": 20, "Width": 150.5, "Height": 100}},
+    {"kCGWindowLayer": 25, "kCGWindowOwnerPID": 2, "kCGWindowNumber": 4000000000,
+     "kCGWindowBounds": {"X": -5, "Y": 0, "Width": 1e300, "Height": 0.25}}],
+  "apps": [
+    {"pid": 1, "name": "Editor", "bundleId": "com.example.editor",
+     "ax": {"attributes": {"AXRole": "AXApplication", "AXTitle": "Editor", "AXChildren": [
+       {"id": "field", "attributes": {"AXRole": "AXTextField", "AXValue": "caf\u00e9",
+                                      "AXEnabled": true, "AXPosition": {"point": [20, 40]},
+                                      "AXSize": {"size": [100, 22]}, "AXHelp": null},
+        "copyError": {"AXTitle": -25204}},
+       {"id": "button", "attributes": {"AXRole": "AXButton", "AXDescription": ""}}]}}}],
+  "frontmost": 1
+})json";
+
+const std::vector<std::string> kAttributes = {"AXRole", "AXTitle",    "AXValue",   "AXEnabled",
+                                              "AXSize", "AXPosition", "AXMissing", "AXDescription"};
+
+std::unique_ptr<sim::SimulatedPlatform> simulated(std::string_view scene_json) {
+  std::string error;
+  std::optional<sim::Scene> scene = sim::load_scene_text(scene_json, &error);
+  if (!scene) ADD_FAILURE() << error;
+  return std::make_unique<sim::SimulatedPlatform>(std::move(*scene));
+}
+
+// The agent's platform twice over one scene each: the simulated Mac answering directly, and the
+// native adapters over the stand-in.
+class NativeAdaptersTest : public ::testing::Test {
+ protected:
+  explicit NativeAdaptersTest(std::string_view scene = kScene)
+      : direct_(simulated(scene)), native_(simulated(scene)) {}
+
+  void TearDown() override {
+    EXPECT_EQ(native_.unreleased(), "");
+    EXPECT_EQ(direct_->mac().live_elements(), 0);
+  }
+
+  macos::Accessibility& native_ax() { return native_.platform().accessibility; }
+  macos::Accessibility& direct_ax() { return direct_->mac(); }
+  sim::SimulatedMac& native_mac() { return native_.simulated().mac(); }
+
+  // The element's children (AXChildren), as the given accessibility port hands them out.
+  static std::vector<ElementHandle> children(macos::Accessibility& ax, const ElementHandle& of) {
+    std::vector<ElementHandle> found;
+    const std::optional<PlatformValue> list = macos::copy_attribute(ax, of, "AXChildren");
+    if (list) {
+      for (const ElementHandle* element : macos::element_list(*list)) found.push_back(*element);
+    }
+    return found;
+  }
+
+  std::unique_ptr<sim::SimulatedPlatform> direct_;
+  NativeOverStandin native_;
+};
+
+// Reads compared by error and value, elements aside (their handles differ by design).
+void expect_same_reads(const std::vector<AttributeRead>& direct,
+                       const std::vector<AttributeRead>& native, const std::string& where) {
+  ASSERT_EQ(direct.size(), native.size()) << where;
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(direct[i].error, native[i].error) << where << " " << kAttributes[i];
+    EXPECT_EQ(direct[i].value, native[i].value) << where << " " << kAttributes[i];
+  }
+}
+
+TEST_F(NativeAdaptersTest, BatchedReadsAnswerAsTheSimulatedMac) {
+  const ElementHandle direct_root = direct_ax().create_application(1);
+  const ElementHandle native_root = native_ax().create_application(1);
+  // The stand-in's application roots do not implement batched reads: one by one instead.
+  native_mac().reset_round_trips();
+  expect_same_reads(direct_ax().copy_multiple_attribute_values(direct_root, kAttributes),
+                    native_ax().copy_multiple_attribute_values(native_root, kAttributes), "root");
+  EXPECT_EQ(native_mac().round_trips(), kAttributes.size());
+
+  const std::vector<ElementHandle> direct_children = children(direct_ax(), direct_root);
+  const std::vector<ElementHandle> native_children = children(native_ax(), native_root);
+  ASSERT_EQ(direct_children.size(), 2u);
+  ASSERT_EQ(native_children.size(), 2u);
+  for (std::size_t i = 0; i < direct_children.size(); ++i) {
+    // Children answer in one call, with AXError values and CFNull at failed positions.
+    native_mac().reset_round_trips();
+    expect_same_reads(direct_ax().copy_multiple_attribute_values(direct_children[i], kAttributes),
+                      native_ax().copy_multiple_attribute_values(native_children[i], kAttributes),
+                      "child " + std::to_string(i));
+    EXPECT_EQ(native_mac().round_trips(), 1u);
+    EXPECT_EQ(native_ax().get_pid(native_children[i]).pid, 1);
+  }
+}
+
+TEST_F(NativeAdaptersTest, AFailedBatchFailsEveryPosition) {
+  const ElementHandle root = native_ax().create_application(1);
+  const std::vector<ElementHandle> fields = children(native_ax(), root);
+  ASSERT_FALSE(fields.empty());
+  native_mac().scene().accessibility = false;
+  for (const AttributeRead& read :
+       native_ax().copy_multiple_attribute_values(fields[0], kAttributes)) {
+    EXPECT_EQ(read.error, macos::kAxApiDisabled);
+    EXPECT_FALSE(read.value);
+  }
+}
+
+TEST_F(NativeAdaptersTest, BatchedPositionsDecodeAsTheApiAnswers) {
+  const AXError cannot_complete = kAXErrorCannotComplete;
+  const CGPoint point{3, 4};
+  struct Case {
+    const char* name;
+    CFTypeRef value;
+    AttributeRead expected;
+  };
+  const Case cases[] = {
+      {"CFNull", CFRetain(kCFNull), {macos::kAxNoValue, std::nullopt}},
+      {"AXError value",
+       AXValueCreate(kAXValueTypeAXError, &cannot_complete),
+       {macos::kAxCannotComplete, std::nullopt}},
+      {"point",
+       AXValueCreate(kAXValueTypeCGPoint, &point),
+       {macos::kAxSuccess, PlatformValue(macos::Point{3, 4})}},
+      {"boolean", CFRetain(kCFBooleanFalse), {macos::kAxSuccess, PlatformValue(false)}},
+  };
+  for (const Case& c : cases) {
+    const auto owned = mac::CfRef<CFTypeRef>::adopt(c.value);
+    const AttributeRead read = mac::decode_batched_value(owned.get());
+    EXPECT_EQ(read.error, c.expected.error) << c.name;
+    EXPECT_EQ(read.value, c.expected.value) << c.name;
+  }
+}
+
+TEST_F(NativeAdaptersTest, ValuesSetAndActionsReachTheSimulatedMac) {
+  const ElementHandle native_root = native_ax().create_application(1);
+  const std::vector<ElementHandle> native_children = children(native_ax(), native_root);
+  const ElementHandle direct_root = direct_ax().create_application(1);
+  const std::vector<ElementHandle> direct_children = children(direct_ax(), direct_root);
+  const PlatformValue text(std::string("na\xC3\xAFve \xF0\x9F\x98\x80"));
+  EXPECT_EQ(native_ax().set_attribute_value(native_children[0], "AXValue", text),
+            direct_ax().set_attribute_value(direct_children[0], "AXValue", text));
+  EXPECT_EQ(native_ax().perform_action(native_children[1], "AXPress"),
+            direct_ax().perform_action(direct_children[1], "AXPress"));
+  EXPECT_EQ(native_ax().copy_attribute_value(native_children[0], "AXValue").value, text);
+  EXPECT_EQ(native_ax().set_messaging_timeout(native_root, 1.0f),
+            direct_ax().set_messaging_timeout(direct_root, 1.0f));
+}
+
+TEST_F(NativeAdaptersTest, ElementAtPointAndItsProcess) {
+  const ElementHandle system_wide = native_ax().create_system_wide();
+  const macos::ElementAtPosition hit = native_ax().copy_element_at_position(system_wide, 30, 30);
+  ASSERT_EQ(hit.error, macos::kAxSuccess);
+  EXPECT_EQ(native_ax().get_pid(hit.element).pid, 1);
+  EXPECT_EQ(native_ax().copy_element_at_position(system_wide, 399, 299).error, macos::kAxNoValue);
+}
+
+TEST_F(NativeAdaptersTest, WindowServerAnswersAsTheSimulatedMac) {
+  macos::WindowServer& direct = direct_->mac();
+  macos::WindowServer& native = native_.platform().window_server;
+  EXPECT_EQ(native.active_display_list(16), direct.active_display_list(16));
+  EXPECT_EQ(native.main_display_id(), direct.main_display_id());
+  for (macos::DisplayId display : {1u, 2u, 99u}) {
+    EXPECT_EQ(native.display_bounds(display), direct.display_bounds(display)) << display;
+    // Display 2 has no mode.
+    EXPECT_EQ(native.display_mode_pixel_width(display), direct.display_mode_pixel_width(display))
+        << display;
+  }
+  const std::optional<PlatformValue> windows = native.copy_window_info(17, 0);
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(*windows, *direct.copy_window_info(17, 0));
+  for (const PlatformValue& window : *windows->array()) {
+    const PlatformValue* bounds = window.dictionary()->find("kCGWindowBounds");
+    EXPECT_EQ(native.rect_from_dictionary(*bounds), direct.rect_from_dictionary(*bounds));
+  }
+  EXPECT_EQ(native.rect_from_dictionary(PlatformValue(true)), std::nullopt);
+  EXPECT_EQ(native.copy_session_dictionary(), direct.copy_session_dictionary());
+  EXPECT_EQ(native.preflight_screen_capture_access(), direct.preflight_screen_capture_access());
+}
+
+TEST_F(NativeAdaptersTest, EventsArePostedAndReleased) {
+  macos::WindowServer& native = native_.platform().window_server;
+  {
+    const macos::EventSourceHandle source = native.create_event_source(1);
+    ASSERT_TRUE(source);
+    const macos::EventHandle event = native.create_keyboard_event(source, 0, true);
+    native.set_unicode_string(event, u"\U0001F600a");
+    native.set_flags(event, 1u << 17);
+    native.post(0, event);
+    native.post_to_pid(1, event);
+    EXPECT_EQ(native_mac().live_events(), 1);
+  }
+  EXPECT_EQ(native_mac().live_events(), 0);
+  EXPECT_EQ(native_mac().live_event_sources(), 0);
+}
+
+class NativeWithoutListsTest : public NativeAdaptersTest {
+ protected:
+  NativeWithoutListsTest()
+      : NativeAdaptersTest(R"({"windows": null, "session": null,
+                               "displays": [{"id": 3, "bounds": [0, 0, 10, 10]}]})") {}
+};
+
+TEST_F(NativeWithoutListsTest, NullListsAndAModelessDisplayAreNothing) {
+  macos::WindowServer& native = native_.platform().window_server;
+  EXPECT_EQ(native.copy_window_info(17, 0), std::nullopt);
+  EXPECT_EQ(native.copy_session_dictionary(), std::nullopt);
+  EXPECT_EQ(native.display_mode_pixel_width(3), std::nullopt);
+}
+
+TEST(NativeJpegTest, EncodingAnswersAsTheSimulatedEncoder) {
+  const std::string scene = R"({"displays": [{"id": 1, "bounds": [0, 0, 40, 30], "main": true}]})";
+  for (const char* failure : {"", "noBuffer", "noDestination", "finalize"}) {
+    const std::string json = *failure ? scene.substr(0, scene.size() - 1) +
+                                            R"(, "capture": {"jpegFailure": ")" + failure + "\"}}"
+                                      : scene;
+    auto direct = simulated(json);
+    NativeOverStandin native(simulated(json));
+    const AgentContext direct_context{direct->platform(), {}, {}, {}};
+    const AgentContext native_context{native.platform(), {}, {}, {}};
+    const macos::DisplayInfo display = macos::list_displays(direct->mac()).at(0);
+    const Outcome expected = macos::capture_screenshot(direct_context, display, {40, 30}, 0.7);
+    const Outcome answered = macos::capture_screenshot(native_context, display, {40, 30}, 0.7);
+    EXPECT_EQ(answered, expected) << failure;
+    EXPECT_EQ(native.unreleased(), "") << failure;
+  }
+}
+
+}  // namespace
+}  // namespace ombrix::standin
