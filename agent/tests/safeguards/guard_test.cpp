@@ -128,6 +128,47 @@ TEST(Guard, MissingBundleIdentifierIsTheEmptyString) {
             (AgentError{ErrorCode::kPasswordManager, "Keys is a password manager"}));
 }
 
+TEST(Guard, TrustedButRefusedByTheFrontmostApplicationIsAccessibilityOff) {
+  // The trust check says yes, yet the frontmost application's element answers as it does when
+  // the permission is gone (-25211): a stale grant. Other failures say nothing about it.
+  constexpr std::string_view kStaleScene = R"json({
+    "apps": [
+      {"pid": 50, "name": "Stale", "bundleId": "com.example.stale",
+       "ax": {"attributes": {"AXRole": "AXApplication"}, "copyError": {"AXRole": -25211}}},
+      {"pid": 60, "name": "Busy", "bundleId": "com.example.busy",
+       "ax": {"attributes": {"AXRole": "AXApplication"}, "copyError": {"AXRole": -25204}}},
+      {"pid": 70, "name": "Safe", "bundleId": "com.example.safe",
+       "ax": {"attributes": {"AXRole": "AXApplication"}, "copyError": {"AXRole": -25211}}}
+    ]
+  })json";
+  const AgentError off{ErrorCode::kAccessibilityOff, "Accessibility permission is off"};
+  struct Case {
+    const char* name;
+    std::optional<Pid> frontmost;
+    bool locked;
+    std::optional<AgentError> expected;
+    std::uint64_t reads;
+  };
+  const Case cases[] = {
+      {"refused read", 50, false, off, 1},
+      {"before the lock", 50, true, off, 1},
+      {"other failure", 60, false, std::nullopt, 1},
+      {"no frontmost application", std::nullopt, false, std::nullopt, 0},
+      // A password manager is never looked into, so its refusal is the answer.
+      {"password manager frontmost", 70, false,
+       AgentError{ErrorCode::kPasswordManager, "Safe is a password manager"}, 0},
+  };
+  for (const Case& c : cases) {
+    test::SimulatedAgent agent(kStaleScene);
+    configure(agent.context(), {"com.example.safe"});
+    agent.mac().scene().frontmost = c.frontmost;
+    agent.mac().scene().set_locked(c.locked);
+    EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), c.expected) << c.name;
+    EXPECT_EQ(agent.mac().round_trips(), c.reads) << c.name;
+    EXPECT_EQ(agent.mac().live_elements(), 0) << c.name;
+  }
+}
+
 TEST(Guard, FailedPointLookupPasses) {
   test::SimulatedAgent agent(kScene);
   configure(agent.context(), {"com.example.vault"});

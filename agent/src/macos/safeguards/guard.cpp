@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "macos/safeguards/accessibility_access.h"
 #include "macos/safeguards/app_at_point.h"
 #include "macos/safeguards/password_managers.h"
 #include "macos/safeguards/running_app.h"
@@ -27,7 +28,7 @@ AgentError password_manager_refusal(std::string_view name) {
 std::optional<AgentError> guard_action(AgentContext& context, std::optional<Point> point,
                                        std::optional<Pid> pid) {
   Platform& platform = context.platform;
-  if (!platform.accessibility.is_process_trusted()) {
+  if (!accessibility_usable(context)) {
     return AgentError{ErrorCode::kAccessibilityOff, "Accessibility permission is off"};
   }
   if (is_screen_locked(platform.window_server)) {

@@ -1,11 +1,10 @@
 #pragma once
 
 // The guard every input and element action runs before it touches the
-// platform: accessibility permission, then the screen lock, then the target
-// application (the given process, else the frontmost app), then the
-// application under the point when a point is given. The first failing step
-// gives the refusal the action answers with; a lookup that finds nothing
-// lets its step pass.
+// platform: accessibility permission (accessibility_access.h), then the screen lock, then the
+// target application (the given process, else the frontmost app), then the application under the
+// point when a point is given. The first failing step gives the refusal the action answers with; a
+// lookup that finds nothing lets its step pass.
 
 #include <optional>
 
