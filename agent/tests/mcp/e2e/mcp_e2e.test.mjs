@@ -73,6 +73,8 @@ function refusal(result) {
 test("every tool is listed with an input schema that validates", async () => {
   const session = await connect();
   try {
+    assert.equal(session.client.getServerVersion().name, "ombrix-mcp");
+    assert.match(session.client.getInstructions(), /global screen points|top-left corner/);
     const { tools } = await session.client.listTools();
     assert.deepEqual(tools.map((t) => t.name).sort(),
       ["activate", "apps", "click", "drag", "key", "open", "permissions", "press", "scroll",
