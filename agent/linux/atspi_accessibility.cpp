@@ -1,0 +1,237 @@
+#include "linux/atspi_accessibility.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "linux/atspi_element.h"
+#include "linux/dbus_fact_reader.h"
+#include "linux/desktop_windows.h"
+
+namespace ombrix::linux_desktop {
+namespace {
+
+using macos::AttributeRead;
+using macos::AxError;
+using macos::ElementHandle;
+using macos::kAxSuccess;
+
+// libatspi's own default, until the agent sets its timeout.
+constexpr int kDefaultTimeoutMs = 1000;
+// Actions that mean "press" in the toolkits' action lists, best first.
+constexpr std::string_view kPressActions[] = {"click", "press", "activate", "jump", "toggle"};
+
+// One D-Bus round trip per fact.
+FactReader one_call_reader(AtspiAccessible* accessible, int timeout_ms) {
+  return [accessible, timeout_ms](Fact fact, ElementFacts& facts) {
+    read_facts(accessible, std::span<const Fact>(&fact, 1), facts, timeout_ms);
+  };
+}
+
+bool is_window_role(AtspiRole role) {
+  return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG ||
+         role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
+}
+
+}  // namespace
+
+std::unique_ptr<AtspiAccessibility> AtspiAccessibility::connect(XConnection& x) {
+  if (atspi_init() < 0) return nullptr;
+  return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(x));
+}
+
+AtspiAccessibility::AtspiAccessibility(XConnection& x) : x_(x), timeout_ms_(kDefaultTimeoutMs) {
+  atspi_set_timeout(timeout_ms_, timeout_ms_);
+}
+
+AtspiAccessibility::~AtspiAccessibility() = default;
+
+bool AtspiAccessibility::is_process_trusted() {
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  if (!desktop) return false;
+  GError* error = nullptr;
+  atspi_accessible_get_child_count(desktop, &error);
+  g_object_unref(desktop);
+  return take_error(error) == kAxSuccess;
+}
+
+ElementHandle AtspiAccessibility::create_application(macos::Pid pid) {
+  const ElementHandle desktop = adopt_element(atspi_get_desktop(0));
+  if (!desktop) return {};
+  GError* error = nullptr;
+  const gint count = atspi_accessible_get_child_count(accessible_of(desktop), &error);
+  for (gint i = 0; !error && i < count; ++i) {
+    ElementHandle application =
+        adopt_element(atspi_accessible_get_child_at_index(accessible_of(desktop), i, &error));
+    if (!application) continue;
+    GError* pid_error = nullptr;
+    const guint owner = atspi_accessible_get_process_id(accessible_of(application), &pid_error);
+    if (take_error(pid_error) == kAxSuccess && static_cast<macos::Pid>(owner) == pid) {
+      // Every read asks the application: a cached tree goes stale.
+      atspi_accessible_set_cache_mask(accessible_of(application), ATSPI_CACHE_NONE);
+      take_error(error);
+      return application;
+    }
+  }
+  take_error(error);
+  return {};
+}
+
+ElementHandle AtspiAccessibility::create_system_wide() {
+  return adopt_element(atspi_get_desktop(0));
+}
+
+AxError AtspiAccessibility::set_messaging_timeout(const ElementHandle& element, float seconds) {
+  if (!element || !(seconds >= 0)) return macos::kAxIllegalArgument;
+  // libatspi has one timeout for all applications.
+  timeout_ms_ = std::max(1, static_cast<int>(std::lround(seconds * 1000.0F)));
+  atspi_set_timeout(timeout_ms_, timeout_ms_);
+  return kAxSuccess;
+}
+
+AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& application,
+                                                        std::string_view attribute) {
+  constexpr Fact kChildren[] = {Fact::kChildren};
+  constexpr Fact kRoleAndStates[] = {Fact::kRole, Fact::kStates};
+  ElementFacts app_facts;
+  read_facts(accessible_of(application), kChildren, app_facts, timeout_ms_);
+  if (const AxError failed = app_facts.errors[static_cast<unsigned>(Fact::kChildren)]) {
+    return {failed, std::nullopt};
+  }
+  ElementHandle first_visible;
+  for (const ElementHandle& window : app_facts.children) {
+    ElementFacts facts;
+    read_facts(accessible_of(window), kRoleAndStates, facts, timeout_ms_);
+    for (Fact fact : kRoleAndStates) {
+      if (const AxError failed = facts.errors[static_cast<unsigned>(fact)]) {
+        return {failed, std::nullopt};
+      }
+    }
+    if (!is_window_role(facts.role)) continue;
+    if (has_state(facts.states, ATSPI_STATE_ACTIVE))
+      return {kAxSuccess, macos::PlatformValue(window)};
+    if (!first_visible && has_state(facts.states, ATSPI_STATE_SHOWING)) first_visible = window;
+  }
+  // A main window is any shown one; only the active window has the focus.
+  if (attribute == "AXMainWindow" && first_visible) {
+    return {kAxSuccess, macos::PlatformValue(first_visible)};
+  }
+  return {macos::kAxNoValue, std::nullopt};
+}
+
+AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& element,
+                                                       std::string_view attribute) {
+  if (!element) return {macos::kAxIllegalArgument, std::nullopt};
+  if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+    return window_of_application(element, attribute);
+  }
+  ElementFacts facts;
+  return attribute_from_facts(attribute, facts,
+                              one_call_reader(accessible_of(element), timeout_ms_));
+}
+
+std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
+    const ElementHandle& element, std::span<const std::string> attributes) {
+  std::vector<AttributeRead> reads;
+  if (!element) {
+    reads.assign(attributes.size(), {macos::kAxIllegalArgument, std::nullopt});
+    return reads;
+  }
+  std::vector<Fact> wanted;
+  for (const std::string& attribute : attributes) {
+    for (Fact fact : facts_for(attribute)) {
+      if (std::find(wanted.begin(), wanted.end(), fact) == wanted.end()) wanted.push_back(fact);
+    }
+  }
+  ElementFacts facts;
+  AtspiAccessible* accessible = accessible_of(element);
+  read_facts(accessible, wanted, facts, timeout_ms_);
+  // An element that timed out once is not asked again within this read.
+  const bool hung = std::any_of(std::begin(facts.errors), std::end(facts.errors),
+                                [](AxError e) { return e == macos::kAxCannotComplete; });
+  const FactReader reader = hung ? FactReader([](Fact fact, ElementFacts& f) {
+    f.errors[static_cast<unsigned>(fact)] = macos::kAxCannotComplete;
+  })
+                                 : one_call_reader(accessible, timeout_ms_);
+  reads.reserve(attributes.size());
+  for (const std::string& attribute : attributes) {
+    reads.push_back(attribute == "AXFocusedWindow" || attribute == "AXMainWindow"
+                        ? window_of_application(element, attribute)
+                        : attribute_from_facts(attribute, facts, reader));
+  }
+  return reads;
+}
+
+AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
+                                                std::string_view attribute,
+                                                const macos::PlatformValue& value) {
+  if (!element) return macos::kAxIllegalArgument;
+  AtspiAccessible* accessible = accessible_of(element);
+  GError* error = nullptr;
+  if (attribute == "AXValue" && value.string()) {
+    const gboolean done = atspi_editable_text_set_text_contents(ATSPI_EDITABLE_TEXT(accessible),
+                                                                value.string()->c_str(), &error);
+    if (error) return take_error(error);
+    return done ? kAxSuccess : macos::kAxFailure;
+  }
+  if (attribute == "AXFocused" && value.boolean() && *value.boolean()) {
+    const gboolean done = atspi_component_grab_focus(ATSPI_COMPONENT(accessible), &error);
+    if (error) return take_error(error);
+    return done ? kAxSuccess : macos::kAxFailure;
+  }
+  // AXManualAccessibility among others: toolkits here export their trees once
+  // the accessibility bus is switched on, so there is nothing to set per application.
+  return macos::kAxAttributeUnsupported;
+}
+
+AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::string_view action) {
+  if (!element) return macos::kAxIllegalArgument;
+  if (action != "AXPress") return macos::kAxActionUnsupported;
+  AtspiAction* actions = ATSPI_ACTION(accessible_of(element));
+  GError* error = nullptr;
+  const gint count = atspi_action_get_n_actions(actions, &error);
+  if (error) return take_error(error, macos::kAxActionUnsupported);
+  gint chosen = -1;
+  std::size_t rank = std::size(kPressActions);
+  for (gint i = 0; i < count; ++i) {
+    gchar* name = atspi_action_get_action_name(actions, i, &error);
+    if (error) return take_error(error, macos::kAxActionUnsupported);
+    const std::string_view text = name ? name : "";
+    for (std::size_t r = 0; r < rank; ++r) {
+      if (text == kPressActions[r]) {
+        chosen = i;
+        rank = r;
+      }
+    }
+    g_free(name);
+  }
+  if (chosen < 0) return macos::kAxActionUnsupported;
+  const gboolean done = atspi_action_do_action(actions, chosen, &error);
+  if (error) return take_error(error, macos::kAxActionUnsupported);
+  return done ? kAxSuccess : macos::kAxFailure;
+}
+
+macos::ElementAtPosition AtspiAccessibility::copy_element_at_position(
+    const ElementHandle& system_wide, float x, float y) {
+  if (!system_wide) return {macos::kAxIllegalArgument, {}};
+  const double px = x;
+  const double py = y;
+  for (const DesktopWindow& window : on_screen_windows(x_)) {
+    const macos::Rect& r = window.bounds;
+    if (px < r.x || py < r.y || px >= r.x + r.width || py >= r.y + r.height) continue;
+    if (window.pid <= 0) return {macos::kAxNoValue, {}};
+    ElementHandle application = create_application(window.pid);
+    if (!application) return {macos::kAxNoValue, {}};
+    return {kAxSuccess, std::move(application)};
+  }
+  return {macos::kAxNoValue, {}};
+}
+
+macos::ElementPid AtspiAccessibility::get_pid(const ElementHandle& element) {
+  if (!element) return {macos::kAxIllegalArgument, 0};
+  GError* error = nullptr;
+  const guint pid = atspi_accessible_get_process_id(accessible_of(element), &error);
+  if (const AxError failed = take_error(error, macos::kAxInvalidElement)) return {failed, 0};
+  return {kAxSuccess, static_cast<macos::Pid>(pid)};
+}
+
+}  // namespace ombrix::linux_desktop

@@ -1,0 +1,121 @@
+#include "linux/element_facts.h"
+
+#include <algorithm>
+
+namespace ombrix::linux_desktop {
+namespace {
+
+using macos::AttributeRead;
+using macos::kAxAttributeUnsupported;
+using macos::kAxNoValue;
+using macos::kAxSuccess;
+using macos::PlatformValue;
+
+// The fact, read now if it was not; its error when the read failed.
+macos::AxError need(Fact fact, ElementFacts& facts, const FactReader& reader) {
+  const auto index = static_cast<unsigned>(fact);
+  if (!facts.read[index]) {
+    reader(fact, facts);
+    facts.read[index] = true;
+  }
+  return facts.errors[index];
+}
+
+AttributeRead text_or_nothing(const std::string& text) {
+  if (text.empty()) return {kAxNoValue, std::nullopt};
+  return {kAxSuccess, PlatformValue(text)};
+}
+
+// The role needs the states for fields and combo boxes; both are read together.
+std::optional<AxRole> role_of(ElementFacts& facts, const FactReader& reader,
+                              macos::AxError& error) {
+  error = need(Fact::kRole, facts, reader);
+  if (error == kAxSuccess) error = need(Fact::kStates, facts, reader);
+  if (error != kAxSuccess) return std::nullopt;
+  return ax_role(facts.role, facts.states);
+}
+
+AttributeRead value_of(ElementFacts& facts, const FactReader& reader) {
+  macos::AxError error = kAxSuccess;
+  const std::optional<AxRole> role = role_of(facts, reader, error);
+  if (!role) return {error, std::nullopt};
+  switch (value_source(role->role)) {
+    case ValueSource::kText:
+      if (auto failed = need(Fact::kText, facts, reader)) return {failed, std::nullopt};
+      return {kAxSuccess, PlatformValue(facts.text)};
+    case ValueSource::kNumber:
+      if (auto failed = need(Fact::kNumber, facts, reader)) return {failed, std::nullopt};
+      return {kAxSuccess, PlatformValue(macos::Number(facts.number))};
+    case ValueSource::kCheckState: {
+      const bool on = has_state(facts.states, ATSPI_STATE_CHECKED) ||
+                      has_state(facts.states, ATSPI_STATE_PRESSED);
+      return {kAxSuccess, PlatformValue(macos::Number(std::int64_t{on ? 1 : 0}))};
+    }
+    case ValueSource::kNone:
+      break;
+  }
+  return {kAxNoValue, std::nullopt};
+}
+
+}  // namespace
+
+std::vector<Fact> facts_for(std::string_view attribute) {
+  if (attribute == "AXRole" || attribute == "AXSubrole") return {Fact::kRole, Fact::kStates};
+  if (attribute == "AXTitle") return {Fact::kRole, Fact::kStates, Fact::kName};
+  if (attribute == "AXDescription") return {Fact::kDescription};
+  if (attribute == "AXPlaceholderValue") return {Fact::kAttributes};
+  if (attribute == "AXValue") return {Fact::kRole, Fact::kStates, Fact::kText, Fact::kNumber};
+  if (attribute == "AXPosition" || attribute == "AXSize") return {Fact::kExtents};
+  if (attribute == "AXEnabled" || attribute == "AXFocused") return {Fact::kStates};
+  if (attribute == "AXChildren") return {Fact::kChildren};
+  return {};
+}
+
+AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& facts,
+                                   const FactReader& reader) {
+  macos::AxError error = kAxSuccess;
+  if (attribute == "AXRole" || attribute == "AXSubrole") {
+    const std::optional<AxRole> role = role_of(facts, reader, error);
+    if (!role) return {error, std::nullopt};
+    const std::string_view text = attribute == "AXRole" ? role->role : role->subrole;
+    return text_or_nothing(std::string(text));
+  }
+  if (attribute == "AXTitle") {
+    const std::optional<AxRole> role = role_of(facts, reader, error);
+    if (!role) return {error, std::nullopt};
+    if (title_is_value(role->role)) return {kAxNoValue, std::nullopt};
+    if ((error = need(Fact::kName, facts, reader))) return {error, std::nullopt};
+    return text_or_nothing(facts.name);
+  }
+  if (attribute == "AXDescription") {
+    if ((error = need(Fact::kDescription, facts, reader))) return {error, std::nullopt};
+    return text_or_nothing(facts.description);
+  }
+  if (attribute == "AXPlaceholderValue") {
+    if ((error = need(Fact::kAttributes, facts, reader))) return {error, std::nullopt};
+    const auto found = facts.attributes.find("placeholder-text");
+    return text_or_nothing(found == facts.attributes.end() ? std::string() : found->second);
+  }
+  if (attribute == "AXValue") return value_of(facts, reader);
+  if (attribute == "AXPosition" || attribute == "AXSize") {
+    if ((error = need(Fact::kExtents, facts, reader))) return {error, std::nullopt};
+    const Extents& e = facts.extents;
+    if (attribute == "AXPosition") return {kAxSuccess, PlatformValue(macos::Point{e.x, e.y})};
+    return {kAxSuccess, PlatformValue(macos::Size{e.width, e.height})};
+  }
+  if (attribute == "AXEnabled" || attribute == "AXFocused") {
+    if ((error = need(Fact::kStates, facts, reader))) return {error, std::nullopt};
+    const bool on = attribute == "AXEnabled" ? has_state(facts.states, ATSPI_STATE_ENABLED) &&
+                                                   has_state(facts.states, ATSPI_STATE_SENSITIVE)
+                                             : has_state(facts.states, ATSPI_STATE_FOCUSED);
+    return {kAxSuccess, PlatformValue(on)};
+  }
+  if (attribute == "AXChildren") {
+    if ((error = need(Fact::kChildren, facts, reader))) return {error, std::nullopt};
+    macos::PlatformArray children(facts.children.begin(), facts.children.end());
+    return {kAxSuccess, PlatformValue(std::move(children))};
+  }
+  return {kAxAttributeUnsupported, std::nullopt};
+}
+
+}  // namespace ombrix::linux_desktop

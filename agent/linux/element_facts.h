@@ -1,0 +1,65 @@
+#pragma once
+
+// What AT-SPI says about one element, fact by fact, and the Mac attributes
+// made from those facts. A fact is read when an attribute first needs it, by
+// whichever reader the adapter uses (one libatspi call per fact, or all of an
+// element's calls pipelined at once); a fact that failed keeps its error, and
+// an attribute built on it fails with that error.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linux/ax_roles.h"
+#include "macos/accessibility.h"
+
+namespace ombrix::linux_desktop {
+
+enum class Fact : unsigned {
+  kRole,
+  kName,
+  kDescription,
+  kStates,
+  kAttributes,  // object attributes ("placeholder-text", ...)
+  kExtents,     // screen coordinates
+  kText,
+  kNumber,
+  kChildren,
+  kCount
+};
+
+struct Extents {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct ElementFacts {
+  macos::AxError errors[static_cast<unsigned>(Fact::kCount)] = {};
+  bool read[static_cast<unsigned>(Fact::kCount)] = {};
+  AtspiRole role = ATSPI_ROLE_INVALID;
+  std::string name;
+  std::string description;
+  StateBits states = 0;
+  std::map<std::string, std::string> attributes;
+  Extents extents;
+  std::string text;
+  double number = 0;
+  std::vector<macos::ElementHandle> children;
+};
+
+// Reads facts of one element into `facts` on demand.
+using FactReader = std::function<void(Fact, ElementFacts&)>;
+
+// The facts an attribute may need, so that a batched reader can ask for them together.
+std::vector<Fact> facts_for(std::string_view attribute);
+
+// The Mac attribute from the element's facts (read through `reader` as
+// needed); kAxAttributeUnsupported for attributes AT-SPI has no counterpart
+// of, kAxNoValue for a counterpart that is empty.
+macos::AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& facts,
+                                          const FactReader& reader);
+
+}  // namespace ombrix::linux_desktop

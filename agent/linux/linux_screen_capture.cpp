@@ -1,0 +1,215 @@
+#include "linux/linux_screen_capture.h"
+
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "linux/desktop_windows.h"
+#include "linux/ref_box.h"
+#include "linux/screen_grabber.h"
+#include "linux/x_displays.h"
+#include "sim/capture/jpeg_encoder.h"
+
+namespace ombrix::linux_desktop {
+namespace {
+
+struct ShareableApp {
+  macos::Pid pid = 0;
+  std::optional<std::string> bundle_id;
+};
+
+struct Content {
+  std::vector<XDisplayArea> displays;
+  std::vector<ShareableApp> applications;
+};
+
+struct Filter {
+  XDisplayArea display;
+  std::vector<macos::Pid> excluded;
+};
+
+struct Clip {
+  std::size_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, image coordinates
+};
+
+// `rect` (root coordinates) within an image of `area`.
+Clip clip_to(const macos::Rect& rect, const macos::Rect& area, const sim::RgbImage& image) {
+  auto clamp = [](double value, std::size_t limit) {
+    return static_cast<std::size_t>(std::clamp(value, 0.0, static_cast<double>(limit)));
+  };
+  return {clamp(rect.x - area.x, image.width), clamp(rect.y - area.y, image.height),
+          clamp(rect.x + rect.width - area.x, image.width),
+          clamp(rect.y + rect.height - area.y, image.height)};
+}
+
+// Paints the visible parts of the excluded processes' windows: front to back,
+// a window's pixels not yet covered by a window in front of it.
+void paint_over(sim::RgbImage& image, const macos::Rect& area,
+                const std::vector<DesktopWindow>& windows,
+                const std::vector<macos::Pid>& excluded) {
+  if (excluded.empty()) return;
+  std::vector<bool> covered(image.width * image.height, false);
+  for (const DesktopWindow& window : windows) {
+    const Clip clip = clip_to(window.bounds, area, image);
+    const bool paint = std::find(excluded.begin(), excluded.end(), window.pid) != excluded.end();
+    for (std::size_t y = clip.y0; y < clip.y1; ++y) {
+      for (std::size_t x = clip.x0; x < clip.x1; ++x) {
+        const std::size_t index = y * image.width + x;
+        if (covered[index]) continue;
+        covered[index] = true;
+        if (!paint) continue;
+        image.pixels[index * 3] = kPaintedOver.r;
+        image.pixels[index * 3 + 1] = kPaintedOver.g;
+        image.pixels[index * 3 + 2] = kPaintedOver.b;
+      }
+    }
+  }
+}
+
+// Blends the pointer's image (premultiplied ARGB) in at its place.
+void draw_pointer(Display* display, sim::RgbImage& image, const macos::Rect& area) {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+  if (!cursor) return;
+  const long left = cursor->x - cursor->xhot - static_cast<long>(area.x);
+  const long top = cursor->y - cursor->yhot - static_cast<long>(area.y);
+  for (long row = 0; row < cursor->height; ++row) {
+    for (long column = 0; column < cursor->width; ++column) {
+      const long x = left + column;
+      const long y = top + row;
+      if (x < 0 || y < 0 || x >= static_cast<long>(image.width) ||
+          y >= static_cast<long>(image.height)) {
+        continue;
+      }
+      const auto argb = static_cast<std::uint32_t>(cursor->pixels[row * cursor->width + column]);
+      const std::uint32_t alpha = argb >> 24;
+      std::uint8_t* pixel =
+          &image.pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) *
+                        3];
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t source = (argb >> (16 - 8 * c)) & 0xFF;
+        pixel[c] = static_cast<std::uint8_t>(source + pixel[c] * (255 - alpha) / 255);
+      }
+    }
+  }
+  XFree(cursor);
+}
+
+}  // namespace
+
+sim::RgbImage scale_by_area(const sim::RgbImage& source, std::size_t width, std::size_t height) {
+  if (width == source.width && height == source.height) return source;
+  sim::RgbImage target(width, height);
+  if (width == 0 || height == 0 || source.width == 0 || source.height == 0) return target;
+  for (std::size_t ty = 0; ty < height; ++ty) {
+    const std::size_t sy0 = ty * source.height / height;
+    const std::size_t sy1 = std::max(sy0 + 1, (ty + 1) * source.height / height);
+    for (std::size_t tx = 0; tx < width; ++tx) {
+      const std::size_t sx0 = tx * source.width / width;
+      const std::size_t sx1 = std::max(sx0 + 1, (tx + 1) * source.width / width);
+      std::uint32_t sums[3] = {0, 0, 0};
+      for (std::size_t sy = sy0; sy < sy1; ++sy) {
+        const std::uint8_t* pixel = &source.pixels[(sy * source.width + sx0) * 3];
+        for (std::size_t sx = sx0; sx < sx1; ++sx, pixel += 3) {
+          sums[0] += pixel[0];
+          sums[1] += pixel[1];
+          sums[2] += pixel[2];
+        }
+      }
+      const auto count = static_cast<std::uint32_t>((sy1 - sy0) * (sx1 - sx0));
+      std::uint8_t* out = &target.pixels[(ty * width + tx) * 3];
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sums[c] / count);
+    }
+  }
+  return target;
+}
+
+LinuxScreenCapture::LinuxScreenCapture(XConnection& x, LinuxWorkspace& workspace)
+    : x_(x), workspace_(workspace), grabber_(std::make_unique<ScreenGrabber>(x)) {}
+
+LinuxScreenCapture::~LinuxScreenCapture() = default;
+
+void LinuxScreenCapture::get_shareable_content(bool, bool, macos::ContentCompletion completion) {
+  Content content;
+  content.displays = x_displays(x_);
+  for (const macos::ApplicationHandle& app : workspace_.running_applications()) {
+    content.applications.push_back(
+        {workspace_.process_identifier(app), workspace_.bundle_identifier(app)});
+  }
+  completion(box_handle<macos::ShareableContentHandle>(std::move(content)), std::nullopt);
+}
+
+std::vector<macos::ShareableDisplay> LinuxScreenCapture::displays(
+    const macos::ShareableContentHandle& handle) {
+  std::vector<macos::ShareableDisplay> displays;
+  if (const Content* content = unbox<Content>(handle)) {
+    for (const XDisplayArea& display : content->displays) {
+      displays.push_back({display.id, box_handle<macos::CaptureDisplayHandle>(display)});
+    }
+  }
+  return displays;
+}
+
+std::vector<macos::ShareableApplication> LinuxScreenCapture::applications(
+    const macos::ShareableContentHandle& handle) {
+  std::vector<macos::ShareableApplication> applications;
+  if (const Content* content = unbox<Content>(handle)) {
+    for (const ShareableApp& app : content->applications) {
+      applications.push_back({app.bundle_id, box_handle<macos::CaptureApplicationHandle>(app.pid)});
+    }
+  }
+  return applications;
+}
+
+macos::ContentFilterHandle LinuxScreenCapture::create_filter(
+    const macos::CaptureDisplayHandle& display,
+    std::span<const macos::CaptureApplicationHandle> excluded_applications) {
+  const XDisplayArea* area = unbox<XDisplayArea>(display);
+  if (!area) return {};
+  Filter filter{*area, {}};
+  for (const macos::CaptureApplicationHandle& app : excluded_applications) {
+    if (const macos::Pid* pid = unbox<macos::Pid>(app)) filter.excluded.push_back(*pid);
+  }
+  return box_handle<macos::ContentFilterHandle>(std::move(filter));
+}
+
+void LinuxScreenCapture::capture_image(const macos::ContentFilterHandle& handle,
+                                       const macos::StreamConfiguration& configuration,
+                                       macos::ImageCompletion completion) {
+  const Filter* filter = unbox<Filter>(handle);
+  if (!filter) {
+    completion({}, "no content filter");
+    return;
+  }
+  const macos::Rect& area = filter->display.bounds;
+  std::optional<sim::RgbImage> pixels = grabber_->grab(area);
+  if (!pixels) {
+    completion({}, "The X server gave no image of the screen");
+    return;
+  }
+  paint_over(*pixels, area, on_screen_windows(x_), filter->excluded);
+  if (configuration.shows_cursor) draw_pointer(x_.display(), *pixels, area);
+  const std::size_t width = configuration.width ? configuration.width : pixels->width;
+  const std::size_t height = configuration.height ? configuration.height : pixels->height;
+  completion(box_handle<macos::ImageHandle>(scale_by_area(*pixels, width, height)), std::nullopt);
+}
+
+std::uint64_t LinuxScreenCapture::image_width(const macos::ImageHandle& image) {
+  const sim::RgbImage* pixels = unbox<sim::RgbImage>(image);
+  return pixels ? pixels->width : 0;
+}
+
+std::uint64_t LinuxScreenCapture::image_height(const macos::ImageHandle& image) {
+  const sim::RgbImage* pixels = unbox<sim::RgbImage>(image);
+  return pixels ? pixels->height : 0;
+}
+
+macos::JpegResult LinuxScreenCapture::encode_jpeg(const macos::ImageHandle& image, double quality) {
+  const sim::RgbImage* pixels = unbox<sim::RgbImage>(image);
+  if (!pixels) return macos::JpegFailure::kNoDestination;
+  std::optional<std::vector<std::uint8_t>> jpeg = sim::encode_jpeg(*pixels, quality);
+  if (!jpeg) return macos::JpegFailure::kFinalizeFailed;
+  return std::move(*jpeg);
+}
+
+}  // namespace ombrix::linux_desktop

@@ -1,0 +1,305 @@
+#include "linux/linux_window_server.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+#include <string>
+
+#include "linux/desktop_windows.h"
+#include "linux/key_symbols.h"
+#include "linux/ref_box.h"
+#include "linux/x_displays.h"
+
+namespace ombrix::linux_desktop {
+namespace {
+
+using macos::EventHandle;
+using macos::PlatformDictionary;
+using macos::PlatformValue;
+
+// Window-server event types the agent creates.
+constexpr std::uint32_t kLeftMouseDown = 1;
+constexpr std::uint32_t kLeftMouseUp = 2;
+constexpr std::uint32_t kRightMouseDown = 3;
+constexpr std::uint32_t kRightMouseUp = 4;
+constexpr std::uint32_t kScrollWheel = 22;
+constexpr std::uint32_t kKeyDown = 10;
+constexpr std::uint32_t kKeyUp = 11;
+
+// X buttons of the wheel.
+constexpr unsigned int kWheelUp = 4;
+constexpr unsigned int kWheelDown = 5;
+constexpr unsigned int kWheelLeft = 6;
+constexpr unsigned int kWheelRight = 7;
+
+struct EventSource {};
+
+struct SyntheticEvent {
+  std::uint32_t type = 0;
+  std::optional<macos::Point> location;
+  std::uint32_t button = 0;
+  std::uint16_t key_code = 0;
+  std::uint64_t flags = 0;
+  std::u16string text;
+  std::int32_t wheel_vertical = 0;
+  std::int32_t wheel_horizontal = 0;
+};
+
+SyntheticEvent* event_of(const EventHandle& event) {
+  return unbox<SyntheticEvent>(event);
+}
+
+bool is_button_event(std::uint32_t type) {
+  return type >= kLeftMouseDown && type <= kRightMouseUp;
+}
+
+// The Unicode scalar values of UTF-16 code units; unpaired surrogates become U+FFFD.
+std::u32string scalar_values(std::u16string_view units) {
+  std::u32string characters;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      characters.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                           (static_cast<char32_t>(units[++i]) - 0xDC00));
+    } else if (unit >= 0xD800 && unit < 0xE000) {
+      characters.push_back(0xFFFD);
+    } else {
+      characters.push_back(unit);
+    }
+  }
+  return characters;
+}
+
+PlatformValue number(double value) {
+  return PlatformValue(macos::Number(value));
+}
+
+PlatformValue integer(std::int64_t value) {
+  return PlatformValue(macos::Number(value));
+}
+
+std::optional<double> number_member(const PlatformDictionary& dictionary, std::string_view key) {
+  const PlatformValue* value = dictionary.find(key);
+  if (!value || !value->number()) return std::nullopt;
+  return value->number()->to_double();
+}
+
+}  // namespace
+
+LinuxWindowServer::LinuxWindowServer(XConnection& x, LinuxWorkspace& workspace)
+    : x_(x), workspace_(workspace), input_(x) {}
+
+macos::EventSourceHandle LinuxWindowServer::create_event_source(std::int32_t) {
+  return box_handle<macos::EventSourceHandle>(EventSource{});
+}
+
+EventHandle LinuxWindowServer::create_mouse_event(const macos::EventSourceHandle&,
+                                                  std::uint32_t type, macos::Point location,
+                                                  std::uint32_t button) {
+  SyntheticEvent event;
+  event.type = type;
+  event.location = location;
+  event.button = button;
+  return box_handle<EventHandle>(std::move(event));
+}
+
+EventHandle LinuxWindowServer::create_scroll_wheel_event(const macos::EventSourceHandle&,
+                                                         std::uint32_t, std::uint32_t,
+                                                         std::int32_t wheel1, std::int32_t wheel2,
+                                                         std::int32_t) {
+  SyntheticEvent event;
+  event.type = kScrollWheel;
+  event.wheel_vertical = wheel1;
+  event.wheel_horizontal = wheel2;
+  return box_handle<EventHandle>(std::move(event));
+}
+
+EventHandle LinuxWindowServer::create_keyboard_event(const macos::EventSourceHandle&,
+                                                     std::uint16_t key_code, bool key_down) {
+  SyntheticEvent event;
+  event.type = key_down ? kKeyDown : kKeyUp;
+  event.key_code = key_code;
+  return box_handle<EventHandle>(std::move(event));
+}
+
+// Click counts, and the target window of background events, follow from the
+// timing and the process an event is posted to.
+void LinuxWindowServer::set_integer_field(const EventHandle&, std::uint32_t, std::int64_t) {}
+
+void LinuxWindowServer::set_flags(const EventHandle& event, std::uint64_t flags) {
+  if (SyntheticEvent* target = event_of(event)) target->flags = flags;
+}
+
+void LinuxWindowServer::set_location(const EventHandle& event, macos::Point location) {
+  if (SyntheticEvent* target = event_of(event)) target->location = location;
+}
+
+void LinuxWindowServer::set_unicode_string(const EventHandle& event, std::u16string_view units) {
+  if (SyntheticEvent* target = event_of(event)) target->text = units;
+}
+
+void LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
+  const SyntheticEvent* event = event_of(handle);
+  if (!event) return;
+  if (event->location) input_.move(event->location->x, event->location->y);
+  if (is_button_event(event->type)) {
+    const bool down = event->type == kLeftMouseDown || event->type == kRightMouseDown;
+    input_.button(event->type <= kLeftMouseUp ? 1 : 3, down);
+  } else if (event->type == kScrollWheel) {
+    // Positive amounts scroll up and left, as on the Mac.
+    auto turn = [this](std::int32_t amount, unsigned int positive, unsigned int negative) {
+      for (std::int32_t i = 0; i < (amount < 0 ? -amount : amount); ++i) {
+        input_.button(amount > 0 ? positive : negative, true);
+        input_.button(amount > 0 ? positive : negative, false);
+      }
+    };
+    turn(event->wheel_vertical, kWheelUp, kWheelDown);
+    turn(event->wheel_horizontal, kWheelLeft, kWheelRight);
+  } else if (event->type == kKeyDown || event->type == kKeyUp) {
+    const bool down = event->type == kKeyDown;
+    if (!event->text.empty()) {
+      // A text event types its whole string on the key press.
+      if (down) {
+        for (char32_t character : scalar_values(event->text)) input_.type_character(character);
+      }
+      return;
+    }
+    const std::optional<KeySym> keysym = keysym_for_key_code(event->key_code);
+    if (!keysym) return;
+    const std::vector<KeySym> modifiers = modifier_keysyms(event->flags);
+    if (down) {
+      for (KeySym modifier : modifiers) input_.key(modifier, true);
+      input_.key(*keysym, true);
+    } else {
+      input_.key(*keysym, false);
+      for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+        input_.key(*modifier, false);
+      }
+    }
+  }
+}
+
+void LinuxWindowServer::post_to_pid(macos::Pid pid, const EventHandle& handle) {
+  const SyntheticEvent* event = event_of(handle);
+  if (!event) return;
+  Window target = None;
+  for (const DesktopWindow& window : on_screen_windows(x_)) {
+    if (window.pid == pid && window.level == kNormalWindowLevel) {
+      target = window.client;
+      break;
+    }
+  }
+  if (target == None) return;
+  Display* display = x_.display();
+  XEvent x_event;
+  std::memset(&x_event, 0, sizeof x_event);
+  int root_x = 0;
+  int root_y = 0;
+  Window child = None;
+  if (event->location) {
+    XTranslateCoordinates(display, x_.root(), target, static_cast<int>(event->location->x),
+                          static_cast<int>(event->location->y), &root_x, &root_y, &child);
+  }
+  long mask = 0;
+  if (is_button_event(event->type)) {
+    const bool down = event->type == kLeftMouseDown || event->type == kRightMouseDown;
+    XButtonEvent& button = x_event.xbutton;
+    button.type = down ? ButtonPress : ButtonRelease;
+    button.button = event->type <= kLeftMouseUp ? Button1 : Button3;
+    button.x = root_x;
+    button.y = root_y;
+    button.x_root = event->location ? static_cast<int>(event->location->x) : 0;
+    button.y_root = event->location ? static_cast<int>(event->location->y) : 0;
+    button.same_screen = True;
+    mask = down ? ButtonPressMask : ButtonReleaseMask;
+  } else if ((event->type == kKeyDown || event->type == kKeyUp) && event->text.empty()) {
+    const std::optional<KeySym> keysym = keysym_for_key_code(event->key_code);
+    if (!keysym) return;
+    XKeyEvent& key = x_event.xkey;
+    key.type = event->type == kKeyDown ? KeyPress : KeyRelease;
+    key.keycode = XKeysymToKeycode(display, *keysym);
+    key.same_screen = True;
+    mask = event->type == kKeyDown ? KeyPressMask : KeyReleaseMask;
+  } else {
+    return;
+  }
+  x_event.xany.window = target;
+  x_event.xkey.root = x_.root();
+  x_event.xkey.time = CurrentTime;
+  XSendEvent(display, target, True, mask, &x_event);
+  XFlush(display);
+}
+
+std::optional<std::vector<macos::DisplayId>> LinuxWindowServer::active_display_list(
+    std::uint32_t capacity) {
+  std::vector<macos::DisplayId> ids;
+  for (const XDisplayArea& display : x_displays(x_)) {
+    if (ids.size() < capacity) ids.push_back(display.id);
+  }
+  return ids;
+}
+
+macos::DisplayId LinuxWindowServer::main_display_id() {
+  return x_displays(x_).front().id;
+}
+
+macos::Rect LinuxWindowServer::display_bounds(macos::DisplayId id) {
+  for (const XDisplayArea& display : x_displays(x_)) {
+    if (display.id == id) return display.bounds;
+  }
+  return {};
+}
+
+std::optional<std::uint64_t> LinuxWindowServer::display_mode_pixel_width(macos::DisplayId id) {
+  for (const XDisplayArea& display : x_displays(x_)) {
+    if (display.id == id) return static_cast<std::uint64_t>(display.bounds.width);
+  }
+  return std::nullopt;
+}
+
+std::optional<PlatformValue> LinuxWindowServer::copy_window_info(std::uint32_t, macos::WindowId) {
+  macos::PlatformArray list;
+  for (const DesktopWindow& window : on_screen_windows(x_)) {
+    PlatformDictionary bounds;
+    bounds.set("Height", number(window.bounds.height));
+    bounds.set("Width", number(window.bounds.width));
+    bounds.set("X", number(window.bounds.x));
+    bounds.set("Y", number(window.bounds.y));
+    PlatformDictionary info;
+    info.set("kCGWindowLayer", integer(window.level));
+    info.set("kCGWindowNumber", integer(static_cast<std::int64_t>(window.client)));
+    info.set("kCGWindowBounds", PlatformValue(std::move(bounds)));
+    if (window.pid > 0) {
+      info.set("kCGWindowOwnerPID", integer(window.pid));
+      info.set("kCGWindowOwnerName", workspace_.application_name(window.pid));
+    }
+    info.set("kCGWindowName", window.title);
+    list.emplace_back(std::move(info));
+  }
+  return PlatformValue(std::move(list));
+}
+
+std::optional<macos::Rect> LinuxWindowServer::rect_from_dictionary(const PlatformValue& value) {
+  const PlatformDictionary* dictionary = value.dictionary();
+  if (!dictionary) return std::nullopt;
+  const auto x = number_member(*dictionary, "X");
+  const auto y = number_member(*dictionary, "Y");
+  const auto width = number_member(*dictionary, "Width");
+  const auto height = number_member(*dictionary, "Height");
+  if (!x || !y || !width || !height) return std::nullopt;
+  return macos::Rect{*x, *y, *width, *height};
+}
+
+std::optional<PlatformValue> LinuxWindowServer::copy_session_dictionary() {
+  PlatformDictionary session;
+  session.set("CGSSessionScreenIsLocked", false);
+  return PlatformValue(std::move(session));
+}
+
+bool LinuxWindowServer::preflight_screen_capture_access() {
+  return true;
+}
+
+}  // namespace ombrix::linux_desktop

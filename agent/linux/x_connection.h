@@ -1,0 +1,49 @@
+#pragma once
+
+// One connection to the X server for the whole adapter, with the atoms it asks
+// about and typed readers of window properties. Used from the request thread
+// only.
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ombrix::linux_desktop {
+
+class XConnection {
+ public:
+  // Nothing when DISPLAY names no reachable server.
+  static std::unique_ptr<XConnection> open();
+  ~XConnection();
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  Display* display() const { return display_; }
+  Window root() const { return root_; }
+  Atom atom(const char* name);
+
+  // A property's 32-bit items (CARDINAL, WINDOW, ATOM): empty when absent.
+  std::vector<unsigned long> longs(Window window, const char* property, Atom type);
+  std::optional<unsigned long> cardinal(Window window, const char* property);
+  // A text property: UTF8_STRING when set, else the legacy Latin-1 one.
+  std::optional<std::string> text(Window window, const char* utf8_property,
+                                  const char* legacy_property);
+  bool has_property(Window window, const char* property);
+  // WM_CLASS: instance and class names.
+  std::pair<std::string, std::string> wm_class(Window window);
+
+  // Sends an EWMH client message to the root window, as pagers do.
+  void send_root_message(Window window, const char* message, long data0, long data1 = 0,
+                         long data2 = 0);
+
+ private:
+  explicit XConnection(Display* display);
+  Display* display_;
+  Window root_;
+};
+
+}  // namespace ombrix::linux_desktop
