@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "linux/atspi_calls.h"
 #include "linux/atspi_element.h"
 #include "linux/dbus_fact_reader.h"
 #include "linux/desktop_windows.h"
@@ -25,6 +26,14 @@ FactReader one_call_reader(AtspiAccessible* accessible, int timeout_ms) {
   return [accessible, timeout_ms](Fact fact, ElementFacts& facts) {
     read_facts(accessible, std::span<const Fact>(&fact, 1), facts, timeout_ms);
   };
+}
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
 }
 
 bool is_window_role(AtspiRole role) {
@@ -166,48 +175,68 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
                                                 const macos::PlatformValue& value) {
   if (!element) return macos::kAxIllegalArgument;
   AtspiAccessible* accessible = accessible_of(element);
-  GError* error = nullptr;
+  Message call;
   if (attribute == "AXValue" && value.string()) {
-    const gboolean done = atspi_editable_text_set_text_contents(ATSPI_EDITABLE_TEXT(accessible),
-                                                                value.string()->c_str(), &error);
-    if (error) return take_error(error);
-    return done ? kAxSuccess : macos::kAxFailure;
+    call = new_call(accessible, "org.a11y.atspi.EditableText", "SetTextContents");
+    const char* text = value.string()->c_str();
+    if (call) dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  } else if (attribute == "AXFocused" && value.boolean() && *value.boolean()) {
+    call = new_call(accessible, "org.a11y.atspi.Component", "GrabFocus");
+  } else {
+    // AXManualAccessibility among others: toolkits here export their trees once
+    // the accessibility bus is switched on, so there is nothing to set per application.
+    return macos::kAxAttributeUnsupported;
   }
-  if (attribute == "AXFocused" && value.boolean() && *value.boolean()) {
-    const gboolean done = atspi_component_grab_focus(ATSPI_COMPONENT(accessible), &error);
-    if (error) return take_error(error);
-    return done ? kAxSuccess : macos::kAxFailure;
-  }
-  // AXManualAccessibility among others: toolkits here export their trees once
-  // the accessibility bus is switched on, so there is nothing to set per application.
-  return macos::kAxAttributeUnsupported;
+  const Reply reply = call_one(accessible, std::move(call), timeout_ms_);
+  if (reply.error != kAxSuccess) return reply.error;
+  return boolean_answer(reply) ? kAxSuccess : macos::kAxFailure;
 }
 
 AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::string_view action) {
   if (!element) return macos::kAxIllegalArgument;
   if (action != "AXPress") return macos::kAxActionUnsupported;
-  AtspiAction* actions = ATSPI_ACTION(accessible_of(element));
-  GError* error = nullptr;
-  const gint count = atspi_action_get_n_actions(actions, &error);
-  if (error) return take_error(error, macos::kAxActionUnsupported);
-  gint chosen = -1;
+  AtspiAccessible* accessible = accessible_of(element);
+  const Reply listed =
+      call_one(accessible, new_call(accessible, "org.a11y.atspi.Action", "GetActions"), timeout_ms_,
+               macos::kAxActionUnsupported);
+  if (listed.error != kAxSuccess) return listed.error;
+  // GetActions answers a(sss): name, description, key binding.
+  dbus_int32_t chosen = -1;
+  bool names_seen = false;
   std::size_t rank = std::size(kPressActions);
-  for (gint i = 0; i < count; ++i) {
-    gchar* name = atspi_action_get_action_name(actions, i, &error);
-    if (error) return take_error(error, macos::kAxActionUnsupported);
-    const std::string_view text = name ? name : "";
-    for (std::size_t r = 0; r < rank; ++r) {
-      if (text == kPressActions[r]) {
-        chosen = i;
-        rank = r;
+  DBusMessageIter iter;
+  DBusMessageIter entries;
+  if (dbus_message_iter_init(listed.message.get(), &iter) &&
+      dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_ARRAY) {
+    dbus_message_iter_recurse(&iter, &entries);
+    for (dbus_int32_t index = 0; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_STRUCT;
+         ++index, dbus_message_iter_next(&entries)) {
+      DBusMessageIter fields;
+      dbus_message_iter_recurse(&entries, &fields);
+      const char* name = "";
+      names_seen = true;
+      if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) {
+        dbus_message_iter_get_basic(&fields, &name);
+      }
+      // GetActions gives the names as shown ("Click"); compare without case.
+      const std::string lowered = ascii_lowercase(name);
+      for (std::size_t r = 0; r < rank; ++r) {
+        if (kPressActions[r] == lowered) {
+          chosen = index;
+          rank = r;
+        }
       }
     }
-    g_free(name);
   }
-  if (chosen < 0) return macos::kAxActionUnsupported;
-  const gboolean done = atspi_action_do_action(actions, chosen, &error);
-  if (error) return take_error(error, macos::kAxActionUnsupported);
-  return done ? kAxSuccess : macos::kAxFailure;
+  // Nothing named like a press: the first action is the default one by convention.
+  if (chosen < 0 && !names_seen) return macos::kAxActionUnsupported;
+  if (chosen < 0) chosen = 0;
+  Message call = new_call(accessible, "org.a11y.atspi.Action", "DoAction");
+  if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &chosen, DBUS_TYPE_INVALID);
+  const Reply done =
+      call_one(accessible, std::move(call), timeout_ms_, macos::kAxActionUnsupported);
+  if (done.error != kAxSuccess) return done.error;
+  return boolean_answer(done) ? kAxSuccess : macos::kAxFailure;
 }
 
 macos::ElementAtPosition AtspiAccessibility::copy_element_at_position(

@@ -2,10 +2,8 @@
 
 #include <dbus/dbus.h>
 
-#include <memory>
-
+#include "linux/atspi_calls.h"
 #include "linux/atspi_element.h"
-#include "linux/atspi_errors.h"
 
 // libatspi's own lookup of the object for a (bus name, path) pair, as its
 // replies name children; exported by libatspi though not in its headers.
@@ -15,56 +13,41 @@ namespace ombrix::linux_desktop {
 namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
-struct MessageDeleter {
-  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-struct PendingDeleter {
-  void operator()(DBusPendingCall* pending) const { dbus_pending_call_unref(pending); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
-using Pending = std::unique_ptr<DBusPendingCall, PendingDeleter>;
-
-Message call_for(const char* bus_name, const char* path, Fact fact) {
-  auto method = [&](const char* interface, const char* name) {
-    return Message(dbus_message_new_method_call(bus_name, path, interface, name));
-  };
-  auto property = [&](const char* interface, const char* name) {
-    Message message = method(kProperties, "Get");
-    dbus_message_append_args(message.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                             DBUS_TYPE_INVALID);
-    return message;
-  };
+Message call_for(AtspiAccessible* accessible, Fact fact) {
   switch (fact) {
     case Fact::kRole:
-      return method(kAccessible, "GetRole");
+      return new_call(accessible, kAccessible, "GetRole");
     case Fact::kName:
-      return property(kAccessible, "Name");
+      return new_property_read(accessible, kAccessible, "Name");
     case Fact::kDescription:
-      return property(kAccessible, "Description");
+      return new_property_read(accessible, kAccessible, "Description");
     case Fact::kStates:
-      return method(kAccessible, "GetState");
+      return new_call(accessible, kAccessible, "GetState");
     case Fact::kAttributes:
-      return method(kAccessible, "GetAttributes");
+      return new_call(accessible, kAccessible, "GetAttributes");
     case Fact::kExtents: {
-      Message message = method("org.a11y.atspi.Component", "GetExtents");
+      Message message = new_call(accessible, "org.a11y.atspi.Component", "GetExtents");
       const dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
-      dbus_message_append_args(message.get(), DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
+      if (message) {
+        dbus_message_append_args(message.get(), DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
+      }
       return message;
     }
     case Fact::kText: {
-      Message message = method("org.a11y.atspi.Text", "GetText");
+      Message message = new_call(accessible, "org.a11y.atspi.Text", "GetText");
       const dbus_int32_t start = 0;
-      const dbus_int32_t end = -1;
-      dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
-                               DBUS_TYPE_INVALID);
+      const dbus_int32_t end = -1;  // the end of the text
+      if (message) {
+        dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                                 DBUS_TYPE_INVALID);
+      }
       return message;
     }
     case Fact::kNumber:
-      return property("org.a11y.atspi.Value", "CurrentValue");
+      return new_property_read(accessible, "org.a11y.atspi.Value", "CurrentValue");
     case Fact::kChildren:
-      return method(kAccessible, "GetChildren");
+      return new_call(accessible, kAccessible, "GetChildren");
     case Fact::kCount:
       break;
   }
@@ -186,42 +169,16 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
 
 void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, ElementFacts& facts,
                 int timeout_ms) {
-  AtspiObject* object = ATSPI_OBJECT(accessible);
-  if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) {
-    for (Fact fact : wanted) {
-      facts.errors[static_cast<unsigned>(fact)] = macos::kAxInvalidElement;
-      facts.read[static_cast<unsigned>(fact)] = true;
-    }
-    return;
-  }
-  DBusConnection* bus = object->app->bus;
-
-  std::vector<std::pair<Fact, Pending>> calls;
-  for (Fact fact : wanted) {
-    Message message = call_for(object->app->bus_name, object->path, fact);
-    DBusPendingCall* pending = nullptr;
-    if (!message || !dbus_connection_send_with_reply(bus, message.get(), &pending, timeout_ms) ||
-        !pending) {
-      facts.errors[static_cast<unsigned>(fact)] = macos::kAxFailure;
-      facts.read[static_cast<unsigned>(fact)] = true;
-      continue;
-    }
-    calls.emplace_back(fact, Pending(pending));
-  }
-  dbus_connection_flush(bus);
-
-  for (auto& [fact, pending] : calls) {
-    dbus_pending_call_block(pending.get());
-    const Message reply(dbus_pending_call_steal_reply(pending.get()));
-    macos::AxError& error = facts.errors[static_cast<unsigned>(fact)];
-    facts.read[static_cast<unsigned>(fact)] = true;
-    if (!reply) {
-      error = macos::kAxCannotComplete;
-    } else if (dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_ERROR) {
-      const char* name = dbus_message_get_error_name(reply.get());
-      error = ax_error_for_dbus(name ? name : "");
-    } else {
-      error = parse_reply(reply.get(), fact, facts) ? macos::kAxSuccess : macos::kAxFailure;
+  std::vector<Message> calls;
+  for (Fact fact : wanted) calls.push_back(call_for(accessible, fact));
+  std::vector<Reply> replies = call_all(accessible, std::move(calls), timeout_ms);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const auto index = static_cast<unsigned>(wanted[i]);
+    facts.read[index] = true;
+    facts.errors[index] = replies[i].error;
+    if (replies[i].error == macos::kAxSuccess &&
+        !parse_reply(replies[i].message.get(), wanted[i], facts)) {
+      facts.errors[index] = macos::kAxFailure;
     }
   }
 }

@@ -4,9 +4,7 @@
 // application's own connection. Several facts go out in one round trip: every
 // call is sent before the first answer is awaited, so the element costs one
 // wait instead of one per fact, and an application that hangs costs one
-// timeout per element. (libatspi's own getters keep state sets on their
-// objects that its event handlers then refresh with nested calls, which
-// deadlocks its dispatch without a cache; these calls keep nothing.)
+// timeout per element.
 
 #include <atspi/atspi.h>
 

@@ -162,7 +162,7 @@ void LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
     if (!event->text.empty()) {
       // A text event types its whole string on the key press.
       if (down) {
-        for (char32_t character : scalar_values(event->text)) input_.type_character(character);
+        input_.type_text(scalar_values(event->text));
       }
       return;
     }

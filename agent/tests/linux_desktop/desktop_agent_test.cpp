@@ -1,0 +1,271 @@
+// The built agent on a real X11 desktop with AT-SPI, against real GTK
+// applications (yad forms), in the headless session of scripts/linux-session.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop_session.h"
+#include "screenshot_decoding.h"
+
+namespace ombrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Two forms side by side: a sign-in form and a password manager's window.
+const std::vector<std::string> kSignInForm = {"yad",
+                                              "--form",
+                                              "--class=SignIn",
+                                              "--title=Sign in",
+                                              "--geometry=420x260+40+60",
+                                              "--field=Name",
+                                              "--field=Password:H",
+                                              "--field=Remember:CHK",
+                                              "--button=Save:0",
+                                              "--button=Cancel:1"};
+const std::string kVaultCommand =
+    "yad --form --class=Vault --title=Vault --geometry=400x300+700+120 --field=Master "
+    "--button=Lock:0";
+
+// The form's first plain (not secure) text field.
+json::Value name_field(const json::Value& state) {
+  for (const json::Value& element : member(state, "elements").as_array()) {
+    if (text(element, "role") == "TextField" && !element.as_object().find("secure")) return element;
+  }
+  ADD_FAILURE() << "no plain text field";
+  return json::Value();
+}
+
+// An element's value; empty when it shows none.
+std::string text_of(const json::Value& element) {
+  const json::Value* value = element.as_object().find("value");
+  return value && value->is_string() ? value->as_string() : std::string();
+}
+
+// The frontmost application's pid; 0 while no application is in front.
+double frontmost_pid(const json::Value& state) {
+  const json::Value* frontmost = state.as_object().find("frontmost");
+  return frontmost && frontmost->is_object() ? number(*frontmost, "pid") : 0;
+}
+
+bool inside(const json::Value& frame, const json::Value& bounds) {
+  return number(frame, "x") >= number(bounds, "x") && number(frame, "y") >= number(bounds, "y") &&
+         number(frame, "x") + number(frame, "width") <=
+             number(bounds, "x") + number(bounds, "width") &&
+         number(frame, "y") + number(frame, "height") <=
+             number(bounds, "y") + number(bounds, "height");
+}
+
+const json::Value* window_of(const json::Value& state, double pid) {
+  for (const json::Value& window : member(state, "windows").as_array()) {
+    if (number(window, "pid") == pid) return &window;
+  }
+  return nullptr;
+}
+
+// Desktop entries make the forms installed applications with identifiers, as
+// bundles on a Mac; the agent and the forms both see them through XDG_DATA_HOME.
+class DesktopAgentTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_home_ = std::filesystem::temp_directory_path() /
+                 ("ombrix-desktop-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data_home_ / "applications");
+    std::ofstream(data_home_ / "applications/signin.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Sign In Form\nExec=yad --form\n"
+           "StartupWMClass=SignIn\n";
+    std::ofstream(data_home_ / "applications/vault.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Vault\nExec=" << kVaultCommand
+        << "\nStartupWMClass=Vault\n";
+    ::setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(data_home_); }
+
+  // The state once `app`'s form is in front with its buttons readable.
+  json::Value state_with_form_of(const LaunchedApp& app, std::string_view button) {
+    std::optional<json::Value> state = agent_.state_when([&](const json::Value& result) {
+      return frontmost_pid(result) == app.pid() && find_element(result, "Button", button);
+    });
+    if (!state) {
+      ADD_FAILURE() << "the form of " << app.pid() << " never came up in front";
+      return json::Value();
+    }
+    return *state;
+  }
+
+  static std::string element_request(std::string_view cmd, const json::Value& element,
+                                     const json::Value& state, std::string_view extra = "") {
+    return "{\"cmd\":\"" + std::string(cmd) +
+           "\",\"element\":" + std::to_string(static_cast<long>(number(element, "id"))) +
+           ",\"snapshot\":" + std::to_string(static_cast<long>(number(state, "snapshot"))) +
+           std::string(extra) + "}";
+  }
+
+  static std::filesystem::path data_home_;
+  DesktopAgent agent_;
+};
+
+std::filesystem::path DesktopAgentTest::data_home_;
+
+TEST_F(DesktopAgentTest, WindowListFollowsStackingWithOwnersTitlesAndBounds) {
+  const json::Value opened = agent_.result(R"({"cmd":"open","name":"vault"})");
+  EXPECT_EQ(text(member(opened, "opened"), "bundleId"), "vault");
+  std::optional<json::Value> vault_state = agent_.state_when([](const json::Value& state) {
+    const json::Value* frontmost = state.as_object().find("frontmost");
+    return frontmost && text(*frontmost, "bundleId") == "vault" &&
+           find_element(state, "Button", "Lock");
+  });
+  ASSERT_TRUE(vault_state) << "Vault did not open";
+  const double vault_pid = number(member(*vault_state, "frontmost"), "pid");
+  // Opened through its desktop entry, Vault is no child of ours.
+  const std::unique_ptr<void, std::function<void(void*)>> stop_vault(
+      &data_home_, [vault_pid](void*) { ::kill(static_cast<pid_t>(vault_pid), SIGKILL); });
+
+  LaunchedApp form(kSignInForm);
+  const json::Value state = state_with_form_of(form, "Save");
+  const json::Array& windows = member(state, "windows").as_array();
+  ASSERT_EQ(windows.size(), 2U);
+  // The newest window is in front.
+  EXPECT_EQ(number(windows[0], "pid"), form.pid());
+  EXPECT_EQ(text(windows[0], "title"), "Sign in");
+  EXPECT_EQ(text(windows[0], "app"), "Sign In Form");
+  EXPECT_EQ(text(windows[0], "bundleId"), "signin");
+  EXPECT_EQ(number(windows[1], "pid"), vault_pid);
+  EXPECT_EQ(text(windows[1], "title"), "Vault");
+  // Frames include the window manager's decoration around the requested client area.
+  const json::Value& bounds = member(windows[0], "bounds");
+  EXPECT_NEAR(number(bounds, "x"), 40, 12);
+  EXPECT_NEAR(number(bounds, "y"), 60, 40);
+  EXPECT_GE(number(bounds, "width"), 420);
+  EXPECT_GE(number(bounds, "height"), 260);
+  for (const json::Value& element : member(state, "elements").as_array()) {
+    EXPECT_TRUE(inside(member(element, "frame"), bounds)) << text(element, "role");
+  }
+
+  // Activation brings the other application forward, in the list as on screen.
+  const json::Value activated = agent_.result(R"({"cmd":"activate","bundleId":"vault"})");
+  EXPECT_EQ(number(member(activated, "activated"), "pid"), vault_pid);
+  const json::Value after = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(number(member(after, "windows").as_array()[0], "pid"), vault_pid);
+  EXPECT_EQ(number(member(after, "frontmost"), "pid"), vault_pid);
+}
+
+TEST_F(DesktopAgentTest, StateListsTheFormAndPaintsOverThePasswordManager) {
+  LaunchedApp vault({"sh", "-c", "exec " + kVaultCommand});
+  ASSERT_TRUE(agent_.state_when(
+      [&](const json::Value& state) { return frontmost_pid(state) == vault.pid(); }));
+  LaunchedApp form(kSignInForm);
+  const json::Value listed = state_with_form_of(form, "Save");
+  const json::Value* vault_window = window_of(listed, vault.pid());
+  ASSERT_NE(vault_window, nullptr);
+  const json::Value vault_bounds = member(*vault_window, "bounds");
+
+  agent_.result(R"({"cmd":"configure","passwordManagers":["vault"]})");
+  const json::Value state = agent_.result(R"({"cmd":"state","maxEdge":1280})");
+  EXPECT_EQ(window_of(state, vault.pid()), nullptr) << "a password manager's window is listed";
+  for (auto [role, label] : {std::pair{"TextField", ""}, std::pair{"CheckBox", "Remember"},
+                             std::pair{"Button", "Save"}, std::pair{"Button", "Cancel"}}) {
+    EXPECT_TRUE(find_element(state, role, label)) << role << " " << label;
+  }
+
+  const json::Value& screenshot = member(state, "screenshot");
+  const auto bytes = decode_base64(text(screenshot, "b64"));
+  ASSERT_TRUE(bytes);
+  const auto image = decode_jpeg(*bytes);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 1280U);
+  auto region = [&](const json::Value& bounds) {
+    return mean_colour(
+        *image, static_cast<std::size_t>(number(bounds, "x")) + 2,
+        static_cast<std::size_t>(number(bounds, "y")) + 2,
+        static_cast<std::size_t>(number(bounds, "x") + number(bounds, "width")) - 2,
+        static_cast<std::size_t>(number(bounds, "y") + number(bounds, "height")) - 2);
+  };
+  EXPECT_TRUE(near(region(vault_bounds), {128, 128, 128}, 3)) << "the password manager shows";
+  // The form is there: its Save button differs from the window around it.
+  const json::Value save = *find_element(state, "Button", "Save");
+  const json::Value* form_window = window_of(state, form.pid());
+  ASSERT_NE(form_window, nullptr);
+  EXPECT_FALSE(near(region(member(*form_window, "bounds")), {128, 128, 128}, 3));
+  EXPECT_FALSE(near(region(member(save, "frame")), region(member(*form_window, "bounds")), 1));
+}
+
+TEST_F(DesktopAgentTest, TypingSettingAndClickingReachTheForm) {
+  LaunchedApp form(kSignInForm);
+  json::Value state = state_with_form_of(form, "Save");
+  agent_.result(element_request("click", name_field(state), state));
+  agent_.result(R"({"cmd":"type","text":"Ada Lovelace"})");
+  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_TRUE(find_element(state, "TextField", "Ada Lovelace")) << "typed text not read back";
+
+  const json::Value typed = *find_element(state, "TextField", "Ada Lovelace");
+  agent_.result(element_request("setValue", typed, state, R"(,"value":"Grace Hopper")"));
+  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_TRUE(find_element(state, "TextField", "Grace Hopper")) << "set value not read back";
+
+  std::optional<json::Value> password;
+  for (const json::Value& element : member(state, "elements").as_array()) {
+    if (element.as_object().find("secure")) password = element;
+  }
+  ASSERT_TRUE(password) << "no secure field";
+  agent_.result(element_request("click", *password, state));
+  agent_.result(R"({"cmd":"type","text":"s3cret"})");
+  agent_.result(element_request("click", *find_element(state, "CheckBox", "Remember"), state));
+  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  for (const json::Value& element : member(state, "elements").as_array()) {
+    if (element.as_object().find("secure")) {
+      EXPECT_EQ(element.as_object().find("value"), nullptr) << "a secure field shows its value";
+    }
+  }
+
+  agent_.result(element_request("press", *find_element(state, "Button", "Save"), state));
+  const std::optional<std::string> output = form.output_after_exit(5s);
+  ASSERT_TRUE(output) << "the form did not close on Save";
+  EXPECT_EQ(*output, "Grace Hopper|s3cret|TRUE|\n");
+}
+
+TEST_F(DesktopAgentTest, UnicodeTypingArrivesWhole) {
+  LaunchedApp form(kSignInForm);
+  json::Value state = state_with_form_of(form, "Save");
+  agent_.result(element_request("click", name_field(state), state));
+  const std::string typed = "Grüße, 日本語 ✓ 😀 ŧ€ßŧ";
+  agent_.result(R"({"cmd":"type","text":")" + typed + R"("})");
+  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(text_of(name_field(state)), typed) << "Unicode text lost on the way";
+}
+
+TEST_F(DesktopAgentTest, AnApplicationThatQuitMakesTheSnapshotStale) {
+  LaunchedApp form(kSignInForm);
+  const json::Value state = state_with_form_of(form, "Save");
+  form.kill_now();
+  const json::Value response =
+      agent_.request(element_request("press", *find_element(state, "Button", "Save"), state));
+  EXPECT_EQ(member(response, "ok"), json::Value(false));
+  EXPECT_EQ(text(member(response, "error"), "code"), "stale");
+}
+
+TEST_F(DesktopAgentTest, AStoppedApplicationKeepsStateWithinItsBudget) {
+  LaunchedApp form(kSignInForm);
+  state_with_form_of(form, "Save");
+  ::kill(form.pid(), SIGSTOP);
+  const auto start = std::chrono::steady_clock::now();
+  const json::Value response = agent_.request(R"({"cmd":"state","screenshot":false})", 30s);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::kill(form.pid(), SIGCONT);
+  EXPECT_EQ(member(response, "ok"), json::Value(true));
+  // Window reads and the walk each wait at most the 1 s messaging timeout,
+  // and the walk stops selecting after 2.5 s.
+  EXPECT_LT(took, 6s);
+}
+
+}  // namespace
+}  // namespace ombrix::test

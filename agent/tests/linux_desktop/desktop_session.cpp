@@ -1,0 +1,161 @@
+#include "desktop_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "json/reader.h"
+#include "json/writer.h"
+
+extern char** environ;
+
+namespace ombrix::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const json::Value kNull;
+
+}  // namespace
+
+LaunchedApp::LaunchedApp(std::vector<std::string> arguments) {
+  char path[] = "/tmp/ombrix-app-output.XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd >= 0) ::close(fd);
+  output_path_ = path;
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, path, O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_GT(pid_, 0) << "cannot start " << arguments.front();
+}
+
+LaunchedApp::~LaunchedApp() {
+  kill_now();
+  ::unlink(output_path_.c_str());
+}
+
+void LaunchedApp::kill_now() {
+  if (pid_ <= 0 || reaped_) return;
+  ::kill(-pid_, SIGCONT);
+  ::kill(-pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  reaped_ = true;
+}
+
+std::optional<std::string> LaunchedApp::output_after_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!reaped_) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      break;
+    }
+    if (Clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream file(output_path_);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+DesktopAgent::DesktopAgent()
+    : process_([] {
+        ::setenv("OMBRIX_BACKEND", "linux-desktop", 1);
+        return testing::AgentOptions{};
+      }()) {}
+
+json::Value DesktopAgent::request(const std::string& line, std::chrono::milliseconds timeout) {
+  process_.write(line + "\n");
+  const std::optional<std::string> response = process_.read_line(timeout);
+  if (!response) {
+    ADD_FAILURE() << "no response to " << line;
+    return json::Value();
+  }
+  std::optional<json::Value> value = json::parse(*response);
+  if (!value || !value->is_object()) {
+    ADD_FAILURE() << "not a JSON object: " << *response;
+    return json::Value();
+  }
+  return std::move(*value);
+}
+
+json::Value DesktopAgent::result(const std::string& line) {
+  json::Value response = request(line);
+  if (!response.is_object() || member(response, "ok") != json::Value(true)) {
+    ADD_FAILURE() << line << " failed: " << json::to_compact_string(response);
+    return json::Value();
+  }
+  return member(response, "result");
+}
+
+std::optional<json::Value> DesktopAgent::state_when(
+    const std::function<bool(const json::Value&)>& ready, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    json::Value response = request(R"({"cmd":"state","screenshot":false})");
+    if (response.is_object() && member(response, "ok") == json::Value(true) &&
+        ready(member(response, "result"))) {
+      return member(response, "result");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+const json::Value& member(const json::Value& object, std::string_view name) {
+  const json::Value* found = object.is_object() ? object.as_object().find(name) : nullptr;
+  if (!found) {
+    ADD_FAILURE() << "no member " << name;
+    return kNull;
+  }
+  return *found;
+}
+
+std::string text(const json::Value& object, std::string_view name) {
+  const json::Value& value = member(object, name);
+  return value.is_string() ? value.as_string() : std::string();
+}
+
+double number(const json::Value& object, std::string_view name) {
+  const json::Value& value = member(object, name);
+  return value.is_number() ? value.to_double() : 0;
+}
+
+std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
+                                        std::string_view label) {
+  const json::Value& elements = member(state, "elements");
+  if (!elements.is_array()) return std::nullopt;
+  for (const json::Value& element : elements.as_array()) {
+    const json::Object& fields = element.as_object();
+    const json::Value* shown = fields.find("label");
+    if (!shown) shown = fields.find("value");
+    if (fields.find("role") && fields.find("role")->as_string() == role &&
+        (label.empty() || (shown && shown->is_string() && shown->as_string() == label))) {
+      return element;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace ombrix::test

@@ -1,0 +1,68 @@
+#pragma once
+
+// Test support for the built agent on a real Linux desktop: applications
+// started and stopped by the test, and the agent spoken to request by
+// request. Runs inside scripts/linux-session.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../loop/agent_process.h"
+#include "json/value.h"
+
+namespace ombrix::test {
+
+// A program started for one test, in a process group of its own; killed (and
+// its group with it) when the test ends. Standard output goes to a file.
+class LaunchedApp {
+ public:
+  explicit LaunchedApp(std::vector<std::string> arguments);
+  ~LaunchedApp();
+  LaunchedApp(const LaunchedApp&) = delete;
+  LaunchedApp& operator=(const LaunchedApp&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Its standard output once it has ended by itself within `timeout`; nothing otherwise.
+  std::optional<std::string> output_after_exit(std::chrono::milliseconds timeout);
+  // Kills it and waits for it; the pid then names a process that has quit.
+  void kill_now();
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string output_path_;
+};
+
+// The agent with OMBRIX_BACKEND=linux-desktop.
+class DesktopAgent {
+ public:
+  DesktopAgent();
+  // The response to one request line; fails the test when none comes in time.
+  json::Value request(const std::string& line,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The result of a request that must succeed.
+  json::Value result(const std::string& line);
+  // Polls `state` (no screenshot) until `ready` holds for its result; nothing after `timeout`.
+  std::optional<json::Value> state_when(
+      const std::function<bool(const json::Value&)>& ready,
+      std::chrono::milliseconds timeout = std::chrono::seconds(15));
+
+ private:
+  testing::AgentProcess process_;
+};
+
+// Members of JSON objects and arrays, failing the test when they are missing.
+const json::Value& member(const json::Value& object, std::string_view name);
+std::string text(const json::Value& object, std::string_view name);
+double number(const json::Value& object, std::string_view name);
+
+// The first element of a state result with this role and label (or value); nothing when absent.
+std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
+                                        std::string_view label);
+
+}  // namespace ombrix::test

@@ -1,0 +1,54 @@
+// clang-format off
+// gtest comes before the X11 headers, whose None macro breaks it.
+#include <gtest/gtest.h>
+// clang-format on
+
+#include "linux/linux_screen_capture.h"
+
+namespace ombrix::linux_desktop {
+namespace {
+
+sim::RgbImage filled(std::size_t width, std::size_t height, auto colour_at) {
+  sim::RgbImage image(width, height);
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const sim::Rgb c = colour_at(x, y);
+      image.pixels[(y * width + x) * 3] = c.r;
+      image.pixels[(y * width + x) * 3 + 1] = c.g;
+      image.pixels[(y * width + x) * 3 + 2] = c.b;
+    }
+  }
+  return image;
+}
+
+sim::Rgb at(const sim::RgbImage& image, std::size_t x, std::size_t y) {
+  const std::uint8_t* p = &image.pixels[(y * image.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+TEST(ScaleByAreaTest, EachPixelAveragesWhatItCovers) {
+  // Alternating black and white columns average to grey at half the width.
+  const sim::RgbImage stripes = filled(8, 4, [](std::size_t x, std::size_t) {
+    return x % 2 ? sim::Rgb{255, 255, 255} : sim::Rgb{0, 0, 0};
+  });
+  const sim::RgbImage half = scale_by_area(stripes, 4, 2);
+  ASSERT_EQ(half.width, 4U);
+  ASSERT_EQ(half.height, 2U);
+  for (std::size_t x = 0; x < 4; ++x) EXPECT_EQ(at(half, x, 1), (sim::Rgb{127, 127, 127}));
+}
+
+TEST(ScaleByAreaTest, SizesThatDoNotDivideKeepEdgesAndEnlargingRepeats) {
+  const sim::RgbImage halves = filled(5, 3, [](std::size_t x, std::size_t) {
+    return x < 3 ? sim::Rgb{200, 10, 10} : sim::Rgb{10, 10, 200};
+  });
+  const sim::RgbImage small = scale_by_area(halves, 2, 1);
+  EXPECT_EQ(at(small, 0, 0), (sim::Rgb{200, 10, 10}));
+  EXPECT_EQ(at(small, 1, 0).b, 136);  // one red and two blue columns
+  const sim::RgbImage large = scale_by_area(halves, 10, 6);
+  EXPECT_EQ(at(large, 0, 5), (sim::Rgb{200, 10, 10}));
+  EXPECT_EQ(at(large, 9, 0), (sim::Rgb{10, 10, 200}));
+  EXPECT_EQ(scale_by_area(halves, 5, 3).pixels, halves.pixels);
+}
+
+}  // namespace
+}  // namespace ombrix::linux_desktop
