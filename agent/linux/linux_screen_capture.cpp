@@ -178,13 +178,13 @@ void LinuxScreenCapture::capture_image(const macos::ContentFilterHandle& handle,
                                        macos::ImageCompletion completion) {
   const Filter* filter = unbox<Filter>(handle);
   if (!filter) {
-    completion({}, "no content filter");
+    completion({}, macos::CaptureError{0, "no content filter"});
     return;
   }
   const macos::Rect& area = filter->display.bounds;
   std::optional<sim::RgbImage> pixels = grabber_->grab(area);
   if (!pixels) {
-    completion({}, "The X server gave no image of the screen");
+    completion({}, macos::CaptureError{0, "The X server gave no image of the screen"});
     return;
   }
   paint_over(*pixels, area, on_screen_windows(x_), filter->excluded);
