@@ -151,5 +151,39 @@ void BM_ReadLargeRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLargeRequest)->Unit(benchmark::kMillisecond);
 
+// A 2.4 MB request of 200,000 members whose names arrive in descending order, through the
+// loop's reading path. The counter "ascending_ratio" is its CPU time over that of the same
+// members in ascending order, measured alongside; building objects must not depend on the order.
+std::string many_members_request(bool descending) {
+  constexpr int kMembers = 200'000;
+  std::string line = R"({"cmd":"type","id":1)";
+  char name[16];
+  for (int i = 0; i < kMembers; ++i) {
+    std::snprintf(name, sizeof name, "m%06d", descending ? kMembers - 1 - i : i);
+    line += ",\"";
+    line += name;
+    line += "\":0";
+  }
+  return line + "}\n";
+}
+
+void BM_ReadManyMembersDescending(benchmark::State& state) {
+  InputFile descending(many_members_request(true));
+  InputFile ascending(many_members_request(false));
+  NullOutput output;
+  const Dispatch ignore = [](Command) -> Outcome { return json::Value(); };
+  const double descending_start = thread_seconds();
+  for (auto _ : state) run_request_loop(descending.rewound(), output.get(), ignore);
+  const double descending_time = thread_seconds() - descending_start;
+
+  const double ascending_start = thread_seconds();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    run_request_loop(ascending.rewound(), output.get(), ignore);
+  }
+  const double ascending_time = thread_seconds() - ascending_start;
+  state.counters["ascending_ratio"] = descending_time / ascending_time;
+}
+BENCHMARK(BM_ReadManyMembersDescending)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "json/byte_scan.h"
 #include "json/double_text.h"
@@ -122,11 +123,13 @@ class Parser {
   bool parse_object(Value& out, int depth) {
     if (depth > kMaxDepth) return failed("nesting too deep");
     ++p_;  // '{'
-    Object members;
+    // Collected in arrival order and sorted once at the end (a repeated name keeps its last
+    // value): inserting each member in place would make descending names quadratic.
+    std::vector<Object::Member> members;
     skip_space();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
-      out = Value(std::move(members));
+      out = Value(Object());
       return true;
     }
     for (;;) {
@@ -140,7 +143,7 @@ class Parser {
       skip_space();
       Value value;
       if (!parse_value(value, depth)) return false;
-      members.set(std::move(name), std::move(value));  // a repeated name keeps its last value
+      members.emplace_back(std::move(name), std::move(value));
       skip_space();
       if (p_ == end_) return failed("unterminated object");
       if (*p_ == ',') {
@@ -149,7 +152,7 @@ class Parser {
       }
       if (*p_ == '}') {
         ++p_;
-        out = Value(std::move(members));
+        out = Value(Object::from_members(std::move(members)));
         return true;
       }
       return failed("expected ',' or '}'");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ombrix::json {
 
@@ -17,6 +18,22 @@ auto lower_bound_by_name(Members& members, std::string_view name) {
 }
 
 }  // namespace
+
+Object Object::from_members(std::vector<Member> members) {
+  // A stable sort keeps equal names in arrival order, so the last of each run is the one to keep.
+  std::stable_sort(members.begin(), members.end(),
+                   [](const Member& a, const Member& b) { return a.first < b.first; });
+  auto kept = members.begin();
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    if (std::next(it) != members.end() && std::next(it)->first == it->first) continue;
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  members.erase(kept, members.end());
+  Object object;
+  object.members_ = std::move(members);
+  return object;
+}
 
 void Object::set(std::string name, Value value) {
   auto it = lower_bound_by_name(members_, name);

@@ -23,6 +23,8 @@ class Object {
   using const_iterator = std::vector<Member>::const_iterator;
 
   Object() = default;
+  // Takes members in any order in O(n log n); of members with equal names the last one stays.
+  static Object from_members(std::vector<Member> members);
 
   // Stores `value` under `name`, replacing a present member.
   void set(std::string name, Value value);

@@ -125,6 +125,14 @@ TEST(ParseTest, NonAsciiAndInvalidBytesAreFoundAtEveryAlignment) {
   }
 }
 
+TEST(ParseTest, ObjectsAreSortedAndARepeatedNameKeepsItsLastValue) {
+  auto v = parse(R"({"z":1,"y":{"b":2,"a":3},"x":4,"y":5,"z":6})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(to_compact_string(*v), R"({"x":4,"y":5,"z":6})");
+  EXPECT_EQ(to_compact_string(*parse(R"({"b":{"d":1,"c":2,"d":3},"a":[]})")),
+            R"({"a":[],"b":{"c":2,"d":3}})");
+}
+
 TEST(ParseTest, LongStringsKeepEveryByte) {
   std::string text = "\"";
   std::string expected;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ombrix::json {
 namespace {
@@ -30,6 +33,22 @@ TEST(ObjectTest, StoringAPresentNameReplacesItsValue) {
   EXPECT_TRUE(o.erase("a"));
   EXPECT_FALSE(o.erase("a"));
   EXPECT_EQ(o.find("a"), nullptr);
+}
+
+TEST(ObjectTest, FromMembersSortsByBytesAndKeepsTheLastOfEqualNames) {
+  std::vector<Object::Member> members;
+  members.emplace_back("b", 1);
+  members.emplace_back("\xC3\xA9", 2);
+  members.emplace_back("a", 3);
+  members.emplace_back("b", 4);
+  members.emplace_back("a", 5);
+  members.emplace_back("b", 6);
+  members.emplace_back("Z", 7);
+  const Object o = Object::from_members(std::move(members));
+  std::vector<std::pair<std::string, Value>> got(o.begin(), o.end());
+  const std::vector<std::pair<std::string, Value>> expected = {
+      {"Z", 7}, {"a", 5}, {"b", 6}, {"\xC3\xA9", 2}};
+  EXPECT_EQ(got, expected);
 }
 
 TEST(ValueTest, IntegersAreNormalisedToTheNumberKinds) {
