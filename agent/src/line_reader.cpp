@@ -1,11 +1,20 @@
 #include "line_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace ombrix {
+
+bool LineReader::wait_readable() const {
+  pollfd ready{.fd = fd_, .events = POLLIN, .revents = 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
 
 LineReader::Fill LineReader::fill() {
   buffer_.erase(0, start_);
@@ -16,6 +25,8 @@ LineReader::Fill LineReader::fill() {
     const ssize_t count = ::read(fd_, buffer_.data() + used, kChunk);
     const int error = errno;
     if (count < 0 && error == EINTR) continue;
+    // A descriptor opened non-blocking has nothing yet: wait until it has, then read again.
+    if (count < 0 && (error == EAGAIN || error == EWOULDBLOCK) && wait_readable()) continue;
     buffer_.resize(used + (count > 0 ? static_cast<std::size_t>(count) : 0));
     if (count > 0) return Fill::kMore;
     if (count == 0 || error == EBADF) return Fill::kEnd;

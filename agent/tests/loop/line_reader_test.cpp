@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace ombrix {
@@ -32,6 +36,29 @@ TEST(LineReader, SplitsAfterEachLineFeedAndKeepsAnUnendedLastLine) {
   const std::string before(LineReader::kChunk - 1, 'x');
   const std::string across(3 * LineReader::kChunk + 5, 'y');
   EXPECT_EQ(lines_of(before + "\n" + across + "\nz"), (Lines{before + "\n", across + "\n", "z"}));
+}
+
+// A non-blocking descriptor with nothing to read yet is waited on, not taken for the end.
+TEST(LineReader, WaitsOnANonBlockingPipeUntilItHasBytes) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([write_end = ends[1]] {
+    // Late enough that the reader finds the pipe empty and has to wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(write_end, "a\n", 2), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(write_end, "b", 1), 1);
+    ::close(write_end);
+  });
+  LineReader reader(ends[0]);
+  const auto first = reader.next();
+  EXPECT_EQ(first, std::optional<std::string_view>("a\n"));
+  const auto second = reader.next();
+  EXPECT_EQ(second, std::optional<std::string_view>("b"));
+  EXPECT_FALSE(reader.next());
+  writer.join();
+  ::close(ends[0]);
 }
 
 // Reading that fails must end the loop rather than spin on the error.
