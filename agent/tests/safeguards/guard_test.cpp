@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ struct GuardCase {
 
 const AgentError kVaultRefusal{ErrorCode::kPasswordManager, "Vault is a password manager"};
 
+// Names the case in test listings, so that test names stay the same from build to build.
+void PrintTo(const GuardCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class GuardTest : public testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuardTest, ChecksTargetAndPointApplications) {
@@ -83,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"NamelessPasswordManager", 30, std::nullopt, std::nullopt,
                   AgentError{ErrorCode::kPasswordManager, " is a password manager"}},
         GuardCase{"NamelessUnderPoint", 10, kOverNameless, std::nullopt,
-                  AgentError{ErrorCode::kPasswordManager, " is a password manager"}}),
-    [](const testing::TestParamInfo<GuardCase>& param) { return param.param.name; });
+                  AgentError{ErrorCode::kPasswordManager, " is a password manager"}},
+        // Both refuse; the target is checked first, so its name is the one given.
+        GuardCase{"TargetRefusedBeforePoint", 20, kOverNameless, std::nullopt, kVaultRefusal}));
 
 TEST(Guard, PermissionComesBeforeLockAndLockBeforeApplications) {
   test::SimulatedAgent agent(kScene);
@@ -166,6 +174,41 @@ TEST(Guard, TrustedButRefusedByTheFrontmostApplicationIsAccessibilityOff) {
     EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), c.expected) << c.name;
     EXPECT_EQ(agent.mac().round_trips(), c.reads) << c.name;
     EXPECT_EQ(agent.mac().live_elements(), 0) << c.name;
+  }
+}
+
+// Vault's windows reach from the origin to 1e300 in both directions; points beyond the float
+// range are looked up at its edge, so they still land in them.
+TEST(Guard, PointsBeyondTheFloatRangeAreLookedUpAtItsEdge) {
+  constexpr std::string_view kFarScene = R"json({
+    "apps": [
+      {"pid": 10, "name": "Harmless", "bundleId": "com.example.harmless"},
+      {"pid": 20, "name": "Vault", "bundleId": "com.example.vault"}
+    ],
+    "windows": [
+      {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 1,
+       "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 1e300, "Height": 1e300}},
+      {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 2,
+       "kCGWindowBounds": {"X": -1e300, "Y": -1e300, "Width": 1e300, "Height": 1e300}}
+    ],
+    "frontmost": 10
+  })json";
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Point point;
+    std::optional<AgentError> expected;
+  };
+  const Case cases[] = {
+      {{1e300, 1e300}, kVaultRefusal}, {{-1e300, -1e300}, kVaultRefusal},
+      {{kInf, 1}, kVaultRefusal},      {{-kInf, -kInf}, kVaultRefusal},
+      {{kNaN, 1}, std::nullopt},       {{1, kNaN}, std::nullopt},
+  };
+  test::SimulatedAgent agent(kFarScene);
+  configure(agent.context(), {"com.example.vault"});
+  for (const Case& c : cases) {
+    EXPECT_EQ(guard_action(agent.context(), c.point, std::nullopt), c.expected)
+        << c.point.x << ", " << c.point.y;
   }
 }
 
