@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace ombrix {
@@ -13,6 +14,12 @@ struct QuoteCase {
   std::string text;
   std::string quoted;
 };
+
+// Names the case by its expected text, which is printable, so that test names stay the same
+// from build to build.
+void PrintTo(const QuoteCase& c, std::ostream* out) {
+  *out << c.quoted;
+}
 
 class QuoteForError : public testing::TestWithParam<QuoteCase> {};
 
@@ -39,6 +46,10 @@ struct UnexpectedCase {
   json::Value value;
   std::string text;
 };
+
+void PrintTo(const UnexpectedCase& c, std::ostream* out) {
+  *out << c.text;
+}
 
 class UnexpectedValueText : public testing::TestWithParam<UnexpectedCase> {};
 

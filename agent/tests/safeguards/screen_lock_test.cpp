@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "sim/scene_loader.h"
@@ -15,6 +16,11 @@ struct LockCase {
   std::string session;  // the scene's "session" member
   bool locked;
 };
+
+// Names the case in test listings, so that test names stay the same from build to build.
+void PrintTo(const LockCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ScreenLockTest : public testing::TestWithParam<LockCase> {};
 
@@ -30,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     SessionValues, ScreenLockTest,
     testing::Values(LockCase{"True", "true", true}, LockCase{"False", "false", false},
                     LockCase{"NoSession", "null", false}, LockCase{"NumberOne", "1", false},
-                    LockCase{"Text", R"("true")", false}, LockCase{"Array", "[true]", false}),
-    [](const testing::TestParamInfo<LockCase>& param) { return param.param.name; });
+                    LockCase{"Text", R"("true")", false}, LockCase{"Array", "[true]", false}));
 
 TEST(ScreenLock, SessionWithoutTheKeyIsUnlocked) {
   sim::SimulatedMac mac{sim::Scene{}};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "sim/default_scene.h"
@@ -18,6 +19,11 @@ struct KindCase {
   std::string json;
   PlatformValue::Kind kind;
 };
+
+// Names the case in test listings, so that test names stay the same from build to build.
+void PrintTo(const KindCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class AttributeKindTest : public testing::TestWithParam<KindCase> {};
 
@@ -47,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Size", R"({"size": [3, 4]})", PlatformValue::Kind::kSize},
                     KindCase{"Element", R"({"attributes": {}})", PlatformValue::Kind::kElement},
                     KindCase{"PointWithExtraMember", R"({"point": [1, 2], "z": 0})",
-                             PlatformValue::Kind::kDictionary}),
-    [](const testing::TestParamInfo<KindCase>& param) { return param.param.name; });
+                             PlatformValue::Kind::kDictionary}));
 
 TEST(SceneLoader, MalformedWindowDictionariesKeepTheirKinds) {
   std::string error;
@@ -107,6 +112,10 @@ struct ErrorCase {
   std::string message;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class SceneErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SceneErrorTest, StructuralMistakesAreExplained) {
@@ -138,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"apps": [{"pid": 1, "ax": {"attributes": {}, "actions": {"AXPress": "ok"}}}]})",
             "\"AXPress\""},
         ErrorCase{"LockedAndSession", R"({"locked": true, "session": true})",
-                  "exclude each other"}),
-    [](const testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
+                  "exclude each other"}));
 
 TEST(SceneLoader, MissingFileIsReported) {
   std::string error;
