@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "event_text.h"
@@ -68,9 +73,23 @@ struct RandomScene {
 
 class PasswordManagerSafetyTest : public SimFixture {};
 
+// A fresh seed each run, or the one in OMBRIX_TEST_SEED to replay a failure.
+std::optional<unsigned> test_seed() {
+  const char* given = std::getenv("OMBRIX_TEST_SEED");
+  if (given == nullptr || *given == '\0') return std::random_device{}();
+  unsigned seed = 0;
+  const char* end = given + std::strlen(given);
+  const auto [stop, error] = std::from_chars(given, end, seed);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return seed;
+}
+
 TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const std::optional<unsigned> chosen = test_seed();
+  ASSERT_TRUE(chosen) << "OMBRIX_TEST_SEED must be an unsigned 32-bit number";
+  const unsigned seed = *chosen;
+  SCOPED_TRACE("seed " + std::to_string(seed) +
+               " (replay with OMBRIX_TEST_SEED=" + std::to_string(seed) + ")");
   std::mt19937 random(seed);
   auto uniform = [&](int low, int high) {
     return std::uniform_int_distribution<>(low, high)(random);
