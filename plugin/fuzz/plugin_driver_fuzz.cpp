@@ -1,11 +1,12 @@
 // Drives the loaded module's property and I/O entry points with arbitrary objects, selectors,
 // scopes, qualifiers, buffer sizes, frame counts and sample times. Each call must answer without
 // a crash and never report more bytes than the buffer holds.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <vector>
+#include <memory>
 
 #include "driver_loader.h"
 
@@ -70,7 +71,9 @@ void property_call(Input& in) {
   const UInt32 qualifier_size = in.take<std::uint8_t>() % 20U;
   const UInt32 buffer_size = in.take<std::uint8_t>();
   const AudioServerPlugInDriverInterface& calls = **driver();
-  std::vector<unsigned char> buffer(buffer_size + 1U);
+  // Exactly as large as the driver is told, so that an overrun by one byte meets the address
+  // sanitizer (new[] of 0 bytes still gives a pointer, unlike an empty vector).
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[buffer_size]());
   UInt32 size = 0;
   Boolean settable = 0;
   switch (entry % 5) {
@@ -85,14 +88,14 @@ void property_call(Input& in) {
       break;
     case 3:
       if (calls.GetPropertyData(driver(), object, 0, &address, qualifier_size, qualifier,
-                                buffer_size, &size, buffer.data()) == 0 &&
+                                buffer_size, &size, buffer.get()) == 0 &&
           size > buffer_size) {
         std::abort();
       }
       break;
     default:
       calls.SetPropertyData(driver(), object, 0, &address, qualifier_size, qualifier, buffer_size,
-                            buffer.data());
+                            buffer.get());
       break;
   }
 }
@@ -108,7 +111,10 @@ void io_call(Input& in) {
   AudioServerPlugInIOCycleInfo cycle{};
   cycle.mInputTime.mSampleTime = in.take<Float64>();
   cycle.mOutputTime.mSampleTime = cycle.mInputTime.mSampleTime;
-  std::vector<float> buffer(std::size_t{frames} * 2 + 2, 0.5F);
+  // Two interleaved samples per frame and not one more, for the same reason.
+  const std::size_t samples = std::size_t{frames} * 2;
+  const std::unique_ptr<float[]> buffer(new float[samples]);
+  std::fill_n(buffer.get(), samples, 0.5F);
   Float64 sample_time = 0;
   UInt64 host_time = 0;
   UInt64 seed = 0;
@@ -123,7 +129,7 @@ void io_call(Input& in) {
       calls.GetZeroTimeStamp(driver(), device, 0, &sample_time, &host_time, &seed);
       break;
     default:
-      calls.DoIOOperation(driver(), device, device + 1, 0, operation, frames, &cycle, buffer.data(),
+      calls.DoIOOperation(driver(), device, device + 1, 0, operation, frames, &cycle, buffer.get(),
                           nullptr);
       break;
   }
