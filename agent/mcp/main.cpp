@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -13,10 +14,15 @@
 #include "mcp/message_loop.h"
 #include "mcp/server.h"
 #include "request_loop.h"
+#if defined(__APPLE__)
+#include "mac/native_start.h"
+#else
 #include "simulated_start.h"
+#endif
 
 namespace {
 
+constexpr char kProgram[] = "ombrix-mcp";
 constexpr int kUsageStatus = 64;
 
 // Keeps standard output for protocol messages alone: the messages go to a descriptor of their
@@ -26,6 +32,22 @@ std::FILE* take_protocol_output() {
   const int protocol = ::dup(STDOUT_FILENO);
   if (protocol == -1 || ::dup2(STDERR_FILENO, STDOUT_FILENO) == -1) return nullptr;
   return ::fdopen(protocol, "w");
+}
+
+// Starts the agent and hands its context to `serve`: on a Mac as ombrix-computer starts there
+// (native adapters unless a scene is named, the main run loop turning beside), elsewhere on the
+// simulated Mac. The exit status.
+int serve_agent(const std::function<void(ombrix::AgentContext&)>& serve) {
+#if defined(__APPLE__)
+  std::unique_ptr<ombrix::mac::AgentOnMac> agent = ombrix::mac::start_agent_on_mac(kProgram);
+  if (!agent) return 1;
+  ombrix::mac::serve_beside_main_run_loop([&serve, &agent] { serve(agent->context()); });
+#else
+  std::unique_ptr<ombrix::AgentOnSimulatedMac> agent = ombrix::start_on_simulated_mac(kProgram);
+  if (!agent) return 1;
+  serve(agent->context);
+#endif
+  return 0;
 }
 
 }  // namespace
@@ -48,13 +70,13 @@ int main(int argc, char** argv) {
     std::perror("ombrix-mcp: standard output");
     return 1;
   }
-  std::unique_ptr<ombrix::AgentOnSimulatedMac> agent = ombrix::start_on_simulated_mac("ombrix-mcp");
-  if (!agent) return 1;
-  ombrix::AgentContext& context = agent->context;
-  ombrix::macos::configure(context, command_line.password_managers);
-  ombrix::mcp::Server server(
-      [&context](ombrix::Command command) { return ombrix::dispatch(context, std::move(command)); },
-      std::move(command_line.password_managers));
-  ombrix::mcp::serve_messages(STDIN_FILENO, output, server);
-  return 0;
+  return serve_agent([&command_line, output](ombrix::AgentContext& context) {
+    ombrix::macos::configure(context, command_line.password_managers);
+    ombrix::mcp::Server server(
+        [&context](ombrix::Command command) {
+          return ombrix::dispatch(context, std::move(command));
+        },
+        std::move(command_line.password_managers));
+    ombrix::mcp::serve_messages(STDIN_FILENO, output, server);
+  });
 }
