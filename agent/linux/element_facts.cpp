@@ -64,7 +64,9 @@ std::vector<Fact> facts_for(std::string_view attribute) {
   if (attribute == "AXTitle") return {Fact::kRole, Fact::kStates, Fact::kName};
   if (attribute == "AXDescription") return {Fact::kDescription};
   if (attribute == "AXPlaceholderValue") return {Fact::kAttributes};
-  if (attribute == "AXValue") return {Fact::kRole, Fact::kStates, Fact::kText, Fact::kNumber};
+  // The text or number is asked for only once the role shows which the element has:
+  // asking an object for an interface it lacks makes toolkits complain.
+  if (attribute == "AXValue") return {Fact::kRole, Fact::kStates};
   if (attribute == "AXPosition" || attribute == "AXSize") return {Fact::kExtents};
   if (attribute == "AXEnabled" || attribute == "AXFocused") return {Fact::kStates};
   if (attribute == "AXChildren") return {Fact::kChildren};

@@ -53,7 +53,8 @@ struct ElementFacts {
 // Reads facts of one element into `facts` on demand.
 using FactReader = std::function<void(Fact, ElementFacts&)>;
 
-// The facts an attribute may need, so that a batched reader can ask for them together.
+// The facts an attribute needs first, so that a batched reader can ask for them
+// together; what they show may call for more (an element's text or number).
 std::vector<Fact> facts_for(std::string_view attribute);
 
 // The Mac attribute from the element's facts (read through `reader` as

@@ -1,0 +1,131 @@
+// The widget gallery's tree read through the adapter: every element's twelve
+// walk attributes asked one call at a time (copy_attribute_value each) against
+// one pipelined batch per element, reported per visited element; and one full
+// screen capture with JPEG encoding. Starts gtk3-widget-factory itself.
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "linux/linux_platform.h"
+#include "macos/cf/attributes.h"
+
+extern char** environ;
+
+namespace {
+
+using ombrix::macos::ElementHandle;
+
+const std::array<std::string, 12> kWalkAttributes = {
+    "AXRole",  "AXSubrole",  "AXTitle", "AXDescription", "AXPlaceholderValue", "AXHelp",
+    "AXValue", "AXPosition", "AXSize",  "AXEnabled",     "AXFocused",          "AXChildren"};
+
+struct Gallery {
+  pid_t pid = -1;
+  std::unique_ptr<ombrix::linux_desktop::LinuxPlatform> desktop;
+  ElementHandle window;
+};
+
+// Visits the tree under `node`, reading each element's attributes; the number visited.
+long visit(ombrix::macos::Accessibility& ax, const ElementHandle& node, bool pipelined) {
+  std::optional<ombrix::macos::PlatformValue> children;
+  if (pipelined) {
+    auto reads = ax.copy_multiple_attribute_values(node, kWalkAttributes);
+    children = std::move(reads.back().value);
+  } else {
+    for (const std::string& attribute : kWalkAttributes) {
+      auto read = ax.copy_attribute_value(node, attribute);
+      if (attribute == "AXChildren") children = std::move(read.value);
+    }
+  }
+  long visited = 1;
+  if (children) {
+    for (const ElementHandle* child : ombrix::macos::element_list(*children)) {
+      visited += visit(ax, *child, pipelined);
+    }
+  }
+  return visited;
+}
+
+Gallery& gallery() {
+  static Gallery started = [] {
+    Gallery g;
+    char program[] = "gtk3-widget-factory";
+    char* argv[] = {program, nullptr};
+    if (posix_spawnp(&g.pid, program, nullptr, nullptr, argv, environ) != 0) g.pid = -1;
+    std::string error;
+    g.desktop = ombrix::linux_desktop::LinuxPlatform::connect(&error);
+    if (!g.desktop) return g;
+    ombrix::macos::Accessibility& ax = g.desktop->platform().accessibility;
+    for (int tries = 0; tries < 200 && !g.window; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ElementHandle app = ax.create_application(g.pid);
+      if (!app) continue;
+      ax.set_messaging_timeout(app, 1.0F);
+      auto window = ax.copy_attribute_value(app, "AXMainWindow");
+      if (window.value && window.value->element()) g.window = *window.value->element();
+    }
+    return g;
+  }();
+  return started;
+}
+
+void read_gallery(benchmark::State& state, bool pipelined) {
+  Gallery& g = gallery();
+  if (!g.window) {
+    state.SkipWithError("gtk3-widget-factory did not come up");
+    return;
+  }
+  ombrix::macos::Accessibility& ax = g.desktop->platform().accessibility;
+  long visited = 0;
+  for (auto _ : state) visited = visit(ax, g.window, pipelined);
+  state.counters["elements"] = static_cast<double>(visited);
+  state.counters["ms_per_element"] = benchmark::Counter(
+      static_cast<double>(visited) * 1000.0,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReadGalleryOneCallAtATime(benchmark::State& state) {
+  read_gallery(state, false);
+}
+void BM_ReadGalleryPipelined(benchmark::State& state) {
+  read_gallery(state, true);
+}
+BENCHMARK(BM_ReadGalleryOneCallAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadGalleryPipelined)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CaptureDisplay(benchmark::State& state) {
+  Gallery& g = gallery();
+  ombrix::macos::ScreenCapture& capture = g.desktop->platform().screen_capture;
+  ombrix::macos::ShareableContentHandle content;
+  capture.get_shareable_content(false, true, [&](auto handle, auto) { content = handle; });
+  const auto displays = capture.displays(content);
+  const auto filter = capture.create_filter(displays.front().display, {});
+  const bool encode = state.range(0) != 0;
+  for (auto _ : state) {
+    ombrix::macos::ImageHandle image;
+    capture.capture_image(filter, {1280, 800, true}, [&](auto handle, auto) { image = handle; });
+    if (encode) benchmark::DoNotOptimize(capture.encode_jpeg(image, 0.8));
+  }
+}
+BENCHMARK(BM_CaptureDisplay)->Arg(0)->Arg(1)->ArgNames({"jpeg"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (gallery().pid > 0) {
+    kill(gallery().pid, SIGTERM);
+    waitpid(gallery().pid, nullptr, 0);
+  }
+  return 0;
+}
