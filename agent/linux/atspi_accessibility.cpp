@@ -242,8 +242,8 @@ AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::st
 macos::ElementAtPosition AtspiAccessibility::copy_element_at_position(
     const ElementHandle& system_wide, float x, float y) {
   if (!system_wide) return {macos::kAxIllegalArgument, {}};
-  const double px = x;
-  const double py = y;
+  const auto px = static_cast<double>(x);
+  const auto py = static_cast<double>(y);
   for (const DesktopWindow& window : on_screen_windows(x_)) {
     const macos::Rect& r = window.bounds;
     if (px < r.x || py < r.y || px >= r.x + r.width || py >= r.y + r.height) continue;
