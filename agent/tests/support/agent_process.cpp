@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -148,10 +147,20 @@ ProgramRun run_program(const std::string& program, std::string_view scene_json,
   return result;
 }
 
-// The event log without its time stamps, which differ from run to run.
+// The event log without its time stamps ("time":<number>,), which differ from run to run.
 std::string without_times(const std::string& events) {
-  static const std::regex time_member(R"("time":-?[0-9.eE+-]+,?)");
-  return std::regex_replace(events, time_member, "");
+  static constexpr std::string_view kTime = "\"time\":";
+  std::string kept;
+  std::size_t from = 0;
+  for (std::size_t at = events.find(kTime); at != std::string::npos;
+       at = events.find(kTime, from)) {
+    kept.append(events, from, at - from);
+    from = events.find_first_of(",}", at + kTime.size());
+    if (from == std::string::npos) return kept;
+    if (events[from] == ',') ++from;
+  }
+  kept.append(events, from);
+  return kept;
 }
 
 // Where the two agents' runs differ, in words; empty when they agree.
