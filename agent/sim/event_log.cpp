@@ -23,6 +23,11 @@ bool EventLog::open(const std::string& path) {
   return true;
 }
 
+void EventLog::keep_records() {
+  std::lock_guard lock(mutex_);
+  keep_ = true;
+}
+
 void EventLog::append(json::Object record) {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   record.set("time", std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
@@ -32,7 +37,7 @@ void EventLog::append(json::Object record) {
     std::fwrite(line.data(), 1, line.size(), file_.get());
     std::fflush(file_.get());
   }
-  records_.push_back(std::move(record));
+  if (keep_) records_.push_back(std::move(record));
 }
 
 std::vector<json::Object> EventLog::records() const {

@@ -2,9 +2,10 @@
 
 // What the simulated Mac did on the agent's behalf: posted events, opened
 // URLs, unhide and activate calls, accessibility actions and value sets. Each
-// record is a JSON object; the records are kept for tests in C++ and, when a
-// path is given, appended to that file one compact object per line and
-// flushed at once, so another process can read them while the agent runs.
+// record is a JSON object; when a path is given, it is appended to that file
+// one compact object per line and flushed at once, so another process can
+// read it while the agent runs. Records are kept in memory only for a test
+// that asks for them, so that a long session stays flat in memory.
 
 #include <cstdio>
 #include <memory>
@@ -22,8 +23,12 @@ class EventLog {
   // Appends to the file at `path`; false when it cannot be opened.
   bool open(const std::string& path);
 
-  // Adds "time" (monotonic nanoseconds) and keeps the record.
+  // From now on, keeps every record for records().
+  void keep_records();
+
+  // Adds "time" (monotonic nanoseconds), writes the record and keeps it if asked to.
   void append(json::Object record);
+  // The records kept since keep_records().
   std::vector<json::Object> records() const;
 
  private:
@@ -33,6 +38,7 @@ class EventLog {
 
   mutable std::mutex mutex_;
   std::unique_ptr<std::FILE, CloseFile> file_;
+  bool keep_ = false;
   std::vector<json::Object> records_;
 };
 

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +30,13 @@ namespace ombrix::sim {
 using macos::AxError;
 using macos::Pid;
 
+// How long an accessibility call takes to be answered; a call that would take longer than
+// its messaging timeout waits out the timeout and fails.
+struct AnswerTime {
+  std::chrono::nanoseconds delay{0};
+  bool never = false;
+};
+
 // One accessibility element. Attribute values that hold elements use scene
 // references (Scene::ref), which the simulated Mac turns into counted handles
 // when it hands them out.
@@ -40,6 +49,13 @@ struct SimElement {
   std::map<std::string, AxError, std::less<>> set_errors;   // attribute → refusal of a set
   std::map<std::string, AxError, std::less<>> copy_errors;  // attribute → failure of a read
   std::atomic<long> references{0};                          // handles held outside the scene
+  // The messaging timeout set on it; none: the process default. Kept with the scene's element,
+  // so every handle to it shares it.
+  std::optional<std::chrono::nanoseconds> timeout;
+  std::optional<AnswerTime> answer_time;  // none: its application's
+  bool gone = false;                      // removed from its app: answers kAxInvalidElement
+  // Attributes whose every request (alone or in a batch) the event log records.
+  std::set<std::string, std::less<>> watched;
 };
 
 struct SimDisplay {
@@ -57,8 +73,17 @@ struct SimApp {
   std::int64_t policy = 0;
   bool terminated = false;
   bool activates = true;
+  AnswerTime answer_time;    // of every call to its elements that set none of their own
   SimElement* ax = nullptr;  // the application element; none gives an empty one
   std::atomic<long> references{0};
+};
+
+class Scene;
+
+// A change the scene goes through just before the agent carries out a given request.
+struct SceneChange {
+  std::uint64_t before = 0;  // the request's number, counting from 1
+  std::function<void(Scene&)> apply;
 };
 
 class Scene {
@@ -76,6 +101,8 @@ class Scene {
   static macos::ElementHandle ref(SimElement& element);
 
   SimApp& add_app(Pid pid);
+  // Adds a running application with the properties of `launched`.
+  SimApp& launch(const SimApp& launched);
   std::deque<SimApp>& apps() { return apps_; }
   const std::deque<SimApp>& apps() const { return apps_; }
   SimApp* find_app(Pid pid);
@@ -97,8 +124,13 @@ class Scene {
   std::chrono::nanoseconds ax_latency{0};  // added to every accessibility round trip
   CaptureScript capture;                   // how the screen capture behaves
 
+  // In the order of their requests, and in scene order within one.
+  std::vector<SceneChange> changes;
+
   // Sets the session to a dictionary with only the lock flag.
   void set_locked(bool locked);
+  // Takes the application's windows off the on-screen list.
+  void remove_windows_of(Pid pid);
 
  private:
   std::deque<SimElement> elements_;

@@ -1,8 +1,10 @@
 #include "sim/scene_loader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -53,6 +55,16 @@ class Loader {
         const double ms = number(value, "\"axLatencyMs\"");
         if (!(ms >= 0 && ms <= 60'000)) fail("\"axLatencyMs\" must be between 0 and 60000");
         scene_.ax_latency = std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6));
+      } else if (key == "elements") {
+        for (const json::Value& item : array(value, "\"elements\"")) {
+          const json::Object& fields = object(item, "\"elements\" entries");
+          if (!fields.contains("id") || !fields.contains("attributes")) {
+            fail("\"elements\" entries need \"id\" and \"attributes\"");
+          }
+          declare(fields, std::nullopt);
+        }
+      } else if (key == "changes") {
+        load_changes(value);
       } else if (key == "capture") {
         std::string why;
         auto script = load_capture_script(value, &why);
@@ -60,6 +72,15 @@ class Loader {
         scene_.capture = std::move(*script);
       } else {
         fail("unknown scene key \"" + key + "\"");
+      }
+    }
+    check_main_display(scene_.displays);
+    for (SimApp& app : scene_.apps()) give_owner(app);
+    for (const auto& app : launched_) give_owner(*app);
+    for (const auto& [pid, what] : changed_pids_) {
+      const auto launches = [pid](const auto& app) { return app->pid == pid; };
+      if (!scene_.find_app(pid) && std::ranges::none_of(launched_, launches)) {
+        fail(what + ": no app has pid " + std::to_string(pid));
       }
     }
     if (root.as_object().contains("locked") && root.as_object().contains("session")) {
@@ -160,34 +181,216 @@ class Loader {
     }
   }
 
+  // As on a Mac: while displays are attached, one of them is the main display, at (0, 0), and
+  // no display is numbered 0.
+  static void check_main_display(const std::vector<SimDisplay>& displays) {
+    if (displays.empty()) return;
+    std::size_t mains = 0;
+    for (const SimDisplay& display : displays) {
+      if (display.id == 0) fail("display identifiers must not be 0");
+      if (!display.main) continue;
+      ++mains;
+      if (display.bounds.x != 0 || display.bounds.y != 0) {
+        fail("the main display must be at (0, 0)");
+      }
+    }
+    if (mains != 1) fail("exactly one display must be \"main\", not " + std::to_string(mains));
+  }
+
   void load_apps(const json::Value& value) {
     std::size_t index = 0;
     for (const json::Value& item : array(value, "\"apps\"")) {
       const std::string what = "app " + std::to_string(index++);
       const json::Object& fields = object(item, what);
-      const json::Value* pid = fields.find("pid");
-      if (!pid) fail(what + " needs \"pid\"");
-      SimApp& app = scene_.add_app(pid_of(*pid, what + " \"pid\""));
-      app.name = optional_string(fields, "name", what + " \"name\"");
-      app.bundle_id = optional_string(fields, "bundleId", what + " \"bundleId\"");
-      if (const json::Value* v = fields.find("hidden"))
-        app.hidden = boolean(*v, what + " \"hidden\"");
-      if (const json::Value* v = fields.find("policy")) {
-        app.policy = integer(*v, what + " \"policy\"", 0, 2);
+      load_app(fields, what, scene_.add_app(app_pid(fields, what)));
+    }
+  }
+
+  static Pid app_pid(const json::Object& fields, const std::string& what) {
+    const json::Value* pid = fields.find("pid");
+    if (!pid) fail(what + " needs \"pid\"");
+    return pid_of(*pid, what + " \"pid\"");
+  }
+
+  void load_app(const json::Object& fields, const std::string& what, SimApp& app) {
+    app.name = optional_string(fields, "name", what + " \"name\"");
+    app.bundle_id = optional_string(fields, "bundleId", what + " \"bundleId\"");
+    if (const json::Value* v = fields.find("hidden"))
+      app.hidden = boolean(*v, what + " \"hidden\"");
+    if (const json::Value* v = fields.find("policy")) {
+      app.policy = integer(*v, what + " \"policy\"", 0, 2);
+    }
+    if (const json::Value* v = fields.find("terminated")) {
+      app.terminated = boolean(*v, what + " \"terminated\"");
+    }
+    if (const json::Value* v = fields.find("activates")) {
+      app.activates = boolean(*v, what + " \"activates\"");
+    }
+    if (const json::Value* v = fields.find("axDelayMs")) app.answer_time = answer_time(*v, what);
+    if (const json::Value* ax = fields.find("ax")) {
+      if (!ax->is_object() || !ax->as_object().contains("attributes")) {
+        fail(what + " \"ax\" must be an element object with \"attributes\"");
       }
-      if (const json::Value* v = fields.find("terminated")) {
-        app.terminated = boolean(*v, what + " \"terminated\"");
-      }
-      if (const json::Value* v = fields.find("activates")) {
-        app.activates = boolean(*v, what + " \"activates\"");
-      }
-      if (const json::Value* ax = fields.find("ax")) {
-        if (!ax->is_object() || !ax->as_object().contains("attributes")) {
-          fail(what + " \"ax\" must be an element object with \"attributes\"");
-        }
-        app.ax = &declare(ax->as_object(), app.pid);
+      app.ax = &declare(ax->as_object(), app.pid);
+    }
+  }
+
+  // Elements declared on their own belong to the application whose tree refers to them.
+  static void give_owner(SimApp& app) {
+    if (!app.ax) return;
+    std::vector<const PlatformValue*> values;
+    const auto visit = [&](SimElement& element) {
+      for (const auto& [name, value] : element.attributes) values.push_back(&value);
+    };
+    visit(*app.ax);
+    while (!values.empty()) {
+      const PlatformValue* value = values.back();
+      values.pop_back();
+      if (const macos::ElementHandle* handle = value->element()) {
+        auto* element = static_cast<SimElement*>(const_cast<void*>(handle->get()));
+        if (element->pid) continue;
+        element->pid = app.pid;
+        visit(*element);
+      } else if (const PlatformArray* items = value->array()) {
+        for (const PlatformValue& item : *items) values.push_back(&item);
+      } else if (const PlatformDictionary* entries = value->dictionary()) {
+        for (const auto& [key, item] : *entries) values.push_back(&item);
       }
     }
+  }
+
+  // [{"before": n, one change}]: see docs/simulated-mac.md.
+  void load_changes(const json::Value& value) {
+    std::size_t index = 0;
+    for (const json::Value& item : array(value, "\"changes\"")) {
+      const std::string what = "change " + std::to_string(index++);
+      const json::Object& fields = object(item, what);
+      const json::Value* before = fields.find("before");
+      if (!before || fields.size() != 2) {
+        fail(what + " needs \"before\" and exactly one change");
+      }
+      SceneChange change;
+      change.before = static_cast<std::uint64_t>(
+          integer(*before, what + " \"before\"", 1, std::numeric_limits<std::int64_t>::max()));
+      for (const auto& [key, detail] : fields) {
+        if (key != "before") change.apply = load_change(key, detail, what + " \"" + key + "\"");
+      }
+      scene_.changes.push_back(std::move(change));
+    }
+    std::stable_sort(
+        scene_.changes.begin(), scene_.changes.end(),
+        [](const SceneChange& a, const SceneChange& b) { return a.before < b.before; });
+  }
+
+  std::function<void(Scene&)> load_change(const std::string& key, const json::Value& detail,
+                                          const std::string& what) {
+    if (key == "quit" || key == "hide" || key == "front") {
+      const Pid pid = pid_of(detail, what);
+      changed_pids_.emplace_back(pid, what);
+      if (key == "quit") {
+        return [pid](Scene& scene) {
+          for (SimApp& app : scene.apps()) {
+            if (app.pid == pid) app.terminated = true;
+          }
+          scene.remove_windows_of(pid);
+          if (scene.frontmost == pid) scene.frontmost.reset();
+        };
+      }
+      if (key == "hide") {
+        return [pid](Scene& scene) {
+          if (SimApp* app = scene.find_app(pid)) app->hidden = true;
+          scene.remove_windows_of(pid);
+          if (scene.frontmost == pid) scene.frontmost.reset();
+        };
+      }
+      return [pid](Scene& scene) {
+        if (SimApp* app = scene.find_app(pid)) app->hidden = false;
+        scene.frontmost = pid;
+      };
+    }
+    if (key == "launch") {
+      const json::Object& fields = object(detail, what);
+      auto launched = std::make_shared<SimApp>();
+      launched->pid = app_pid(fields, what);
+      load_app(fields, what, *launched);
+      launched_.push_back(launched);
+      return [launched](Scene& scene) { scene.launch(*launched); };
+    }
+    if (key == "element") {
+      const json::Object& fields = object(detail, what);
+      const json::Value* id = fields.find("id");
+      if (!id) fail(what + " needs \"id\"");
+      const std::string& name = string(*id, what + " \"id\"");
+      SimElement* element = scene_.find_element(name);
+      if (!element) element = &scene_.add_element(name);
+      std::vector<std::pair<std::string, PlatformValue>> attributes;
+      bool gone = false;
+      std::optional<AnswerTime> delay;
+      for (const auto& [field, value] : fields) {
+        if (field == "axDelayMs") {
+          delay = answer_time(value, what);
+        } else if (field == "attributes") {
+          for (const auto& [attribute, item] : object(value, what + " \"attributes\"")) {
+            attributes.emplace_back(attribute, convert(item, std::nullopt));
+          }
+        } else if (field == "gone") {
+          gone = boolean(value, what + " \"gone\"");
+        } else if (field != "id") {
+          fail(what + " has an unknown key \"" + field + "\"");
+        }
+      }
+      return [element, attributes, gone, delay](Scene&) {
+        for (const auto& [attribute, item] : attributes) element->attributes.set(attribute, item);
+        element->gone = gone;
+        if (delay) element->answer_time = delay;
+      };
+    }
+    if (key == "windows") {
+      std::optional<PlatformValue> windows =
+          detail.is_null() ? std::nullopt : std::optional(convert(detail, {}));
+      return [windows](Scene& scene) { scene.windows = windows; };
+    }
+    if (key == "displays") {
+      Loader nested;
+      nested.load_displays(detail);
+      check_main_display(nested.scene_.displays);
+      return
+          [list = nested.scene_.displays, fails = nested.scene_.display_list_fails](Scene& scene) {
+            scene.displays = list;
+            scene.display_list_fails = fails;
+          };
+    }
+    if (key == "locked") {
+      const bool locked = boolean(detail, what);
+      return [locked](Scene& scene) { scene.set_locked(locked); };
+    }
+    if (key == "permissions") {
+      std::optional<bool> accessibility, screen_recording;
+      for (const auto& [name, flag] : object(detail, what)) {
+        if (name == "accessibility") {
+          accessibility = boolean(flag, what + " \"accessibility\"");
+        } else if (name == "screenRecording") {
+          screen_recording = boolean(flag, what + " \"screenRecording\"");
+        } else {
+          fail(what + ": unknown permission \"" + name + "\"");
+        }
+      }
+      return [accessibility, screen_recording](Scene& scene) {
+        if (accessibility) scene.accessibility = *accessibility;
+        if (screen_recording) scene.screen_recording = *screen_recording;
+      };
+    }
+    fail(what + " is not a change the simulated Mac knows");
+  }
+
+  // A number of milliseconds, or "never".
+  static AnswerTime answer_time(const json::Value& value, const std::string& what) {
+    if (value.is_string() && value.as_string() == "never") return {{}, true};
+    const double ms = value.is_number() ? value.to_double() : -1;
+    if (!(ms >= 0 && ms <= 600'000)) {
+      fail(what + " \"axDelayMs\" must be \"never\" or a number from 0 to 600000");
+    }
+    return {std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6)), false};
   }
 
   void load_session(const json::Value& value) {
@@ -219,7 +422,8 @@ class Loader {
     }
   }
 
-  // An element declaration: {"id", "attributes", "actions", "setErrors", "copyError"}.
+  // An element declaration: {"id", "attributes", "actions", "setErrors", "copyError",
+  // "axDelayMs", "watch"}.
   SimElement& declare(const json::Object& fields, std::optional<Pid> owner) {
     SimElement* element = nullptr;
     if (const json::Value* id = fields.find("id")) {
@@ -246,6 +450,12 @@ class Loader {
                                            : element->copy_errors;
         for (const auto& [name, error] : object(value, what + " \"" + key + "\"")) {
           table[name] = ax_error(error, what + " \"" + key + "\" \"" + name + "\"");
+        }
+      } else if (key == "axDelayMs") {
+        element->answer_time = answer_time(value, what);
+      } else if (key == "watch") {
+        for (const json::Value& name : array(value, what + " \"watch\"")) {
+          element->watched.insert(string(name, what + " \"watch\" entries"));
         }
       } else if (key != "id") {
         fail(what + " has an unknown key \"" + key + "\"");
@@ -306,6 +516,8 @@ class Loader {
 
   Scene scene_;
   std::set<const SimElement*> declared_;
+  std::vector<std::pair<Pid, std::string>> changed_pids_;  // with the change that names each
+  std::vector<std::shared_ptr<SimApp>> launched_;
 };
 
 }  // namespace

@@ -7,6 +7,9 @@ namespace {
 
 using macos::AxError;
 
+// A Mac's messaging timeout when neither the element nor the process sets one.
+constexpr std::chrono::seconds kDefaultMessagingTimeout{6};
+
 json::Value text_or_null(const macos::PlatformValue* value) {
   if (value && value->string()) return *value->string();
   return nullptr;
@@ -46,8 +49,39 @@ SimElement& SimulatedMac::application_element(macos::Pid pid) {
   return *element;
 }
 
+std::chrono::nanoseconds SimulatedMac::timeout_of(const SimElement& element) const {
+  if (element.timeout) return *element.timeout;
+  if (system_wide_->timeout) return *system_wide_->timeout;
+  return kDefaultMessagingTimeout;
+}
+
+AxError SimulatedMac::answer(const SimApp* app, const std::optional<AnswerTime>& own,
+                             std::chrono::nanoseconds timeout) {
+  if (!scene_.accessibility) return macos::kAxApiDisabled;
+  if (app && app->terminated) return macos::kAxInvalidElement;
+  const AnswerTime time = own ? *own : app ? app->answer_time : AnswerTime{};
+  if (time.never || time.delay > timeout) {
+    clock_->sleep_for(timeout);
+    return macos::kAxCannotComplete;
+  }
+  if (time.delay.count() > 0) clock_->sleep_for(time.delay);
+  return macos::kAxSuccess;
+}
+
+AxError SimulatedMac::answer(const SimElement& element) {
+  if (element.gone && scene_.accessibility) return macos::kAxInvalidElement;
+  return answer(element.pid ? scene_.find_app(*element.pid) : nullptr, element.answer_time,
+                timeout_of(element));
+}
+
+void SimulatedMac::note_request(const SimElement& element, std::string_view attribute) {
+  if (!element.watched.contains(attribute)) return;
+  json::Object record = element_record("read", element);
+  record.set("attribute", attribute);
+  log_.append(std::move(record));
+}
+
 macos::AttributeRead SimulatedMac::read(SimElement& element, std::string_view attribute) {
-  if (!scene_.accessibility) return {macos::kAxApiDisabled, std::nullopt};
   if (auto error = element.copy_errors.find(attribute); error != element.copy_errors.end()) {
     return {error->second, std::nullopt};
   }
@@ -68,8 +102,17 @@ macos::ElementHandle SimulatedMac::create_system_wide() {
   return counted(*system_wide_);
 }
 
+// Zero gives the element back to the process default, and on the system-wide element gives
+// the process back the platform's default.
 AxError SimulatedMac::set_messaging_timeout(const macos::ElementHandle& element, float seconds) {
   if (!element || !(seconds >= 0)) return macos::kAxIllegalArgument;
+  std::optional<std::chrono::nanoseconds>& timeout = element_of(element).timeout;
+  if (seconds == 0) {
+    timeout.reset();
+  } else {
+    timeout = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(static_cast<double>(seconds)));
+  }
   return macos::kAxSuccess;
 }
 
@@ -77,17 +120,25 @@ macos::AttributeRead SimulatedMac::copy_attribute_value(const macos::ElementHand
                                                         std::string_view attribute) {
   round_trip();
   if (!element) return {macos::kAxIllegalArgument, std::nullopt};
-  return read(element_of(element), attribute);
+  SimElement& target = element_of(element);
+  note_request(target, attribute);
+  if (const AxError refused = answer(target); refused != macos::kAxSuccess)
+    return {refused, std::nullopt};
+  return read(target, attribute);
 }
 
 std::vector<macos::AttributeRead> SimulatedMac::copy_multiple_attribute_values(
     const macos::ElementHandle& element, std::span<const std::string> attributes) {
   round_trip();
+  if (element) {
+    for (const std::string& attribute : attributes) note_request(element_of(element), attribute);
+  }
+  const AxError refused = element ? answer(element_of(element)) : macos::kAxIllegalArgument;
   std::vector<macos::AttributeRead> reads;
   reads.reserve(attributes.size());
   for (const std::string& attribute : attributes) {
-    reads.push_back(element ? read(element_of(element), attribute)
-                            : macos::AttributeRead{macos::kAxIllegalArgument, std::nullopt});
+    reads.push_back(refused == macos::kAxSuccess ? read(element_of(element), attribute)
+                                                 : macos::AttributeRead{refused, std::nullopt});
   }
   return reads;
 }
@@ -97,8 +148,8 @@ AxError SimulatedMac::set_attribute_value(const macos::ElementHandle& element,
                                           const macos::PlatformValue& value) {
   round_trip();
   if (!element) return macos::kAxIllegalArgument;
-  if (!scene_.accessibility) return macos::kAxApiDisabled;
   SimElement& target = element_of(element);
+  if (const AxError refused = answer(target); refused != macos::kAxSuccess) return refused;
   AxError result = macos::kAxSuccess;
   if (auto error = target.set_errors.find(attribute); error != target.set_errors.end()) {
     result = error->second;
@@ -115,8 +166,8 @@ AxError SimulatedMac::set_attribute_value(const macos::ElementHandle& element,
 AxError SimulatedMac::perform_action(const macos::ElementHandle& element, std::string_view action) {
   round_trip();
   if (!element) return macos::kAxIllegalArgument;
-  if (!scene_.accessibility) return macos::kAxApiDisabled;
   SimElement& target = element_of(element);
+  if (const AxError refused = answer(target); refused != macos::kAxSuccess) return refused;
   auto found = target.actions.find(action);
   const AxError result =
       found == target.actions.end() ? macos::kAxActionUnsupported : found->second;
@@ -146,6 +197,9 @@ macos::ElementAtPosition SimulatedMac::copy_element_at_position(
       const std::optional<macos::Rect> rect = rect_from_dictionary(*bounds);
       if (!rect || !contains(*rect, static_cast<double>(x), static_cast<double>(y))) continue;
       const auto pid = static_cast<macos::Pid>(*owner->number()->to_int64());
+      // The application under the point is the one asked.
+      const AxError refused = answer(scene_.find_app(pid), std::nullopt, timeout_of(*system_wide_));
+      if (refused != macos::kAxSuccess) return {refused, {}};
       return {macos::kAxSuccess, counted(application_element(pid))};
     }
   }

@@ -1,5 +1,7 @@
 // The simulated Mac's window server.
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "sim/sim_event.h"
@@ -217,8 +219,25 @@ std::optional<std::uint64_t> SimulatedMac::display_mode_pixel_width(macos::Displ
   return found ? found->pixel_width : std::nullopt;
 }
 
+// Without screen recording, as on a Mac, other processes' windows come without their names.
 std::optional<macos::PlatformValue> SimulatedMac::copy_window_info(std::uint32_t, macos::WindowId) {
-  return scene_.windows;
+  if (scene_.screen_recording || !scene_.windows || !scene_.windows->array()) return scene_.windows;
+  const std::int64_t own_pid = ::getpid();
+  macos::PlatformArray windows;
+  for (const macos::PlatformValue& window : *scene_.windows->array()) {
+    const macos::PlatformDictionary* fields = window.dictionary();
+    const macos::PlatformValue* owner = fields ? fields->find("kCGWindowOwnerPID") : nullptr;
+    if (!fields || (owner && owner->number() && owner->number()->to_int64() == own_pid)) {
+      windows.push_back(window);
+      continue;
+    }
+    macos::PlatformDictionary unnamed;
+    for (const auto& [key, value] : *fields) {
+      if (key != "kCGWindowName") unnamed.set(key, value);
+    }
+    windows.emplace_back(std::move(unnamed));
+  }
+  return macos::PlatformValue(std::move(windows));
 }
 
 std::optional<macos::Rect> SimulatedMac::rect_from_dictionary(

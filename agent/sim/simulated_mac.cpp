@@ -1,7 +1,5 @@
 #include "sim/simulated_mac.h"
 
-#include <thread>
-
 #include "sim/sim_event.h"
 
 namespace ombrix::sim {
@@ -66,7 +64,15 @@ long SimulatedMac::live_applications() const {
 
 void SimulatedMac::round_trip() {
   ++round_trips_;
-  if (scene_.ax_latency.count() > 0) std::this_thread::sleep_for(scene_.ax_latency);
+  if (scene_.ax_latency.count() > 0) clock_->sleep_for(scene_.ax_latency);
+}
+
+void SimulatedMac::begin_request() {
+  ++requests_;
+  std::vector<SceneChange>& changes = scene_.changes;
+  while (next_change_ < changes.size() && changes[next_change_].before <= requests_) {
+    changes[next_change_++].apply(scene_);
+  }
 }
 
 macos::ElementHandle SimulatedMac::counted(SimElement& element) {

@@ -7,8 +7,13 @@
 // what it was asked to do (EventLog), and counts what tests need to see: live
 // references held by the agent, and accessibility round trips (each of which
 // costs the scene's configured latency). Without accessibility permission
-// every accessibility call fails with kAxApiDisabled, as on a Mac. It must
-// outlive every handle it hands out.
+// every accessibility call fails with kAxApiDisabled, as on a Mac. A call to
+// an application that answers more slowly than the element's messaging
+// timeout (set on the element, else the process default set on the
+// system-wide element, else 6 s) fails with kAxCannotComplete once the
+// timeout has passed on the simulated Mac's clock; the elements of a
+// terminated application answer kAxInvalidElement. It must outlive every
+// handle it hands out.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include "macos/workspace.h"
 #include "sim/event_log.h"
 #include "sim/scene.h"
+#include "sim/sim_clock.h"
 
 namespace ombrix::sim {
 
@@ -47,6 +53,13 @@ class SimulatedMac final : public macos::Accessibility,
   // Accessibility round trips since start or the last reset.
   std::uint64_t round_trips() const { return round_trips_.load(); }
   void reset_round_trips() { round_trips_ = 0; }
+  // Called just before the agent carries out each request: applies the scene's changes that
+  // are due before it.
+  void begin_request();
+
+  // The clock that slow applications and the scene's latency wait on; the real one at first.
+  void use_clock(SimClock& clock) { clock_ = &clock; }
+  SimClock& clock() { return *clock_; }
 
   // macos::Accessibility
   bool is_process_trusted() override;
@@ -122,6 +135,14 @@ class SimulatedMac final : public macos::Accessibility,
   macos::PlatformValue exported(const macos::PlatformValue& value);
   static macos::PlatformValue internal(const macos::PlatformValue& value);
   macos::AttributeRead read(SimElement& element, std::string_view attribute);
+  // Logs a request for a watched attribute, whether or not it is answered.
+  void note_request(const SimElement& element, std::string_view attribute);
+  // Whether the application that owns `element` answers a call in time: kAxSuccess after
+  // waiting its answer time, else the call's failure (after waiting out the timeout).
+  macos::AxError answer(const SimElement& element);
+  macos::AxError answer(const SimApp* app, const std::optional<AnswerTime>& own,
+                        std::chrono::nanoseconds timeout);
+  std::chrono::nanoseconds timeout_of(const SimElement& element) const;
   SimElement& application_element(macos::Pid pid);
   static SimElement& element_of(const macos::ElementHandle& handle);
   static SimApp& app_of(const macos::ApplicationHandle& handle);
@@ -136,6 +157,9 @@ class SimulatedMac final : public macos::Accessibility,
   std::atomic<long> live_event_sources_{0};
   std::atomic<std::uint64_t> round_trips_{0};
   SimElement* system_wide_ = nullptr;
+  SimClock* clock_ = &real_clock();
+  std::uint64_t requests_ = 0;
+  std::size_t next_change_ = 0;
   std::map<macos::Pid, SimElement*> unknown_app_elements_;
 };
 

@@ -17,10 +17,8 @@ namespace {
 
 constexpr const char* kProgram = "ombrix-computer";
 
-void serve(ombrix::AgentContext& context) {
-  ombrix::run_request_loop(STDIN_FILENO, stdout, [&context](ombrix::Command command) {
-    return ombrix::dispatch(context, std::move(command));
-  });
+void serve(const ombrix::Dispatch& dispatch) {
+  ombrix::run_request_loop(STDIN_FILENO, stdout, dispatch);
 }
 
 }  // namespace
@@ -34,7 +32,9 @@ int main() {
   if (backend == "simulated-mac") {
     std::unique_ptr<ombrix::AgentOnSimulatedMac> agent = ombrix::start_on_simulated_mac(kProgram);
     if (!agent) return 1;
-    serve(agent->context);
+    serve([&agent](ombrix::Command command) {
+      return ombrix::serve_on_simulated_mac(*agent, std::move(command));
+    });
     return 0;
   }
   if (backend == "linux-desktop") {
@@ -42,7 +42,9 @@ int main() {
     std::unique_ptr<ombrix::linux_desktop::AgentOnLinuxDesktop> agent =
         ombrix::linux_desktop::start_on_linux_desktop(kProgram);
     if (!agent) return 1;
-    serve(agent->context);
+    serve([&context = agent->context](ombrix::Command command) {
+      return ombrix::dispatch(context, std::move(command));
+    });
     return 0;
 #else
     std::fprintf(stderr,

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "dispatch.h"
 #include "macos/window_server.h"
 
 namespace ombrix {
@@ -27,6 +28,11 @@ std::unique_ptr<AgentOnSimulatedMac> start_on_simulated_mac(std::string_view pro
   // The platform refers into `simulated`, whose objects stay where they are when it moves.
   return std::unique_ptr<AgentOnSimulatedMac>(new AgentOnSimulatedMac{
       std::move(simulated), AgentContext{platform, std::move(event_source), {}, {}}});
+}
+
+Outcome serve_on_simulated_mac(AgentOnSimulatedMac& agent, Command command) {
+  agent.simulated->mac().begin_request();
+  return dispatch(agent.context, std::move(command));
 }
 
 }  // namespace ombrix

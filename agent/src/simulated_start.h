@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "agent_context.h"
+#include "protocol/agent_error.h"
+#include "protocol/command.h"
 #include "sim/simulated_platform.h"
 
 namespace ombrix {
@@ -18,5 +20,9 @@ struct AgentOnSimulatedMac {
 // source, as every program built on the simulated Mac starts. Nothing, after a one-line
 // diagnostic on standard error beginning with `program`, when either fails.
 std::unique_ptr<AgentOnSimulatedMac> start_on_simulated_mac(std::string_view program);
+
+// Carries out one request: first the scene's changes that are due before it, then the
+// agent's dispatch table.
+Outcome serve_on_simulated_mac(AgentOnSimulatedMac& agent, Command command);
 
 }  // namespace ombrix

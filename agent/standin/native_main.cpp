@@ -38,7 +38,9 @@ int main() {
       return 1;
     }
     ombrix::AgentContext context{platform, std::move(event_source), {}, {}};
-    ombrix::run_request_loop(STDIN_FILENO, stdout, [&context](ombrix::Command command) {
+    ombrix::sim::SimulatedMac& mac = native->simulated().mac();
+    ombrix::run_request_loop(STDIN_FILENO, stdout, [&context, &mac](ombrix::Command command) {
+      mac.begin_request();  // the scene's changes due before this request
       return ombrix::dispatch(context, std::move(command));
     });
   }

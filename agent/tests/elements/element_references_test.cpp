@@ -157,10 +157,10 @@ TEST_F(References, QuitAppIsStaleForElementsButNotForPoints) {
   const auto number = static_cast<std::int64_t>(state());
   app_->terminated = true;
   EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 1, number)), kAppQuit);
-  // The point comes from the frame alone; once that cannot be read either, there is none.
-  EXPECT_EQ(std::get<Point>(point_of(1, number)), (Point{60, 35.5}));
-  buttons_[0]->copy_errors.emplace("AXPosition", kAxInvalidElement);
+  // The point comes from the frame alone, which a quit application's elements no longer give.
   EXPECT_EQ(std::get<AgentError>(point_of(1, number)), kNoPosition);
+  app_->terminated = false;
+  EXPECT_EQ(std::get<Point>(point_of(1, number)), (Point{60, 35.5}));
   // An out-of-range number is reported before the quit.
   EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 2, number)), kNoSuchElement);
 }

@@ -221,7 +221,8 @@ class NativeWithoutListsTest : public NativeAdaptersTest {
  protected:
   NativeWithoutListsTest()
       : NativeAdaptersTest(R"({"windows": null, "session": null,
-                               "displays": [{"id": 3, "bounds": [0, 0, 10, 10]}]})") {}
+                               "displays": [{"id": 3, "bounds": [0, 0, 10, 10], "main": true}]})") {
+  }
 };
 
 TEST_F(NativeWithoutListsTest, NullListsAndAModelessDisplayAreNothing) {

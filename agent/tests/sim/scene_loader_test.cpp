@@ -146,8 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
             "ActionResultNotInteger",
             R"({"apps": [{"pid": 1, "ax": {"attributes": {}, "actions": {"AXPress": "ok"}}}]})",
             "\"AXPress\""},
-        ErrorCase{"LockedAndSession", R"({"locked": true, "session": true})",
-                  "exclude each other"}));
+        ErrorCase{"LockedAndSession", R"({"locked": true, "session": true})", "exclude each other"},
+        ErrorCase{"NoMainDisplay", R"({"displays": [{"id": 1, "bounds": [0, 0, 10, 10]}]})",
+                  "exactly one display must be \"main\", not 0"},
+        ErrorCase{"MainDisplayAwayFromOrigin",
+                  R"({"displays": [{"id": 1, "bounds": [5, 0, 10, 10], "main": true}]})",
+                  "the main display must be at (0, 0)"},
+        ErrorCase{"DisplayNumberedZero",
+                  R"({"displays": [{"id": 0, "bounds": [0, 0, 10, 10], "main": true}]})",
+                  "display identifiers must not be 0"},
+        ErrorCase{"DelayNeitherNumberNorNever", R"({"apps": [{"pid": 1, "axDelayMs": "soon"}]})",
+                  "app 0 \"axDelayMs\" must be \"never\" or a number"},
+        ErrorCase{"ElementEntryWithoutId", R"({"elements": [{"attributes": {}}]})",
+                  "\"elements\" entries need \"id\" and \"attributes\""},
+        ErrorCase{"ChangeWithoutRequest", R"({"changes": [{"locked": true}]})",
+                  "change 0 needs \"before\" and exactly one change"},
+        ErrorCase{"ChangeOfUnknownApp", R"({"changes": [{"before": 1, "quit": 7}]})",
+                  "change 0 \"quit\": no app has pid 7"},
+        ErrorCase{"UnknownChange", R"({"changes": [{"before": 1, "explode": 7}]})",
+                  "change 0 \"explode\" is not a change the simulated Mac knows"},
+        ErrorCase{"ChangedElementNeverDeclared",
+                  R"({"changes": [{"before": 1, "element": {"id": "x", "gone": true}}]})",
+                  "element \"x\" is referenced but never declared"}));
 
 TEST(SceneLoader, MissingFileIsReported) {
   std::string error;

@@ -95,8 +95,139 @@ TEST(SimulatedMacAccessibility, RoundTripsAndLatency) {
   EXPECT_EQ(mac.round_trips(), 3u);
 }
 
+// Each call waits on the simulated clock for as long as the application takes, or for the
+// timeout in force when it takes longer: the element's own, else the process default set on
+// the system-wide element, else 6 s. Zero gives the next level back.
+TEST(SimulatedMacAccessibility, TimeoutsAsOnAMac) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  SimulatedMac mac(scene());
+  ManualClock clock;
+  mac.use_clock(clock);
+  const ElementHandle app = mac.create_application(1);
+  const ElementHandle field = child(mac, 0);
+  const ElementHandle system_wide = mac.create_system_wide();
+  SimApp& editor = *mac.scene().find_app(1);
+  editor.answer_time.never = true;
+
+  // How long one read of `element` takes, and how it ends.
+  const auto timed_read = [&](const ElementHandle& element) {
+    const auto start = clock.now();
+    const macos::AxError error = mac.copy_attribute_value(element, "AXRole").error;
+    return std::pair(std::chrono::duration_cast<milliseconds>(clock.now() - start), error);
+  };
+  const auto timed_out = [](std::chrono::milliseconds after) {
+    return std::pair(after, macos::kAxCannotComplete);
+  };
+
+  EXPECT_EQ(timed_read(field), timed_out(seconds(6)));
+  EXPECT_EQ(mac.set_messaging_timeout(system_wide, 2.0F), macos::kAxSuccess);
+  EXPECT_EQ(mac.set_messaging_timeout(app, 1.0F), macos::kAxSuccess);
+  EXPECT_EQ(timed_read(app), timed_out(seconds(1)));
+  EXPECT_EQ(timed_read(field), timed_out(seconds(2)));  // the app's timeout is not the field's
+  EXPECT_EQ(mac.copy_multiple_attribute_values(field, std::vector<std::string>{"AXRole", "AXTitle"})
+                .at(1)
+                .error,
+            macos::kAxCannotComplete);
+  EXPECT_EQ(mac.set_messaging_timeout(system_wide, 0.0F), macos::kAxSuccess);
+  EXPECT_EQ(timed_read(field), timed_out(seconds(6)));
+  EXPECT_EQ(mac.set_messaging_timeout(app, 0.0F), macos::kAxSuccess);
+  EXPECT_EQ(timed_read(app), timed_out(seconds(6)));
+  EXPECT_EQ(mac.set_messaging_timeout(app, -1.0F), macos::kAxIllegalArgument);
+
+  // A slow application answers once its time has passed, if that is within the timeout.
+  editor.answer_time = {milliseconds(1500), false};
+  EXPECT_EQ(timed_read(field), std::pair(milliseconds(1500), macos::kAxSuccess));
+  mac.set_messaging_timeout(field, 1.0F);
+  EXPECT_EQ(timed_read(field), timed_out(seconds(1)));
+  EXPECT_EQ(mac.perform_action(field, "AXPress"), macos::kAxCannotComplete);
+  EXPECT_EQ(mac.set_attribute_value(field, "AXValue", PlatformValue("x")),
+            macos::kAxCannotComplete);
+  EXPECT_EQ(*mac.scene().find_element("field")->attributes.find("AXValue"), PlatformValue("old"));
+
+  // A quit application's elements, and an element that has gone, are invalid at once.
+  editor.terminated = true;
+  EXPECT_EQ(timed_read(field), std::pair(milliseconds(0), macos::kAxInvalidElement));
+  EXPECT_EQ(mac.perform_action(app, "AXPress"), macos::kAxInvalidElement);
+  editor.terminated = false;
+  mac.scene().find_element("field")->gone = true;
+  EXPECT_EQ(timed_read(field), std::pair(milliseconds(0), macos::kAxInvalidElement));
+}
+
+// Changes wait for their request; those due together are made in the order listed.
+TEST(SimulatedMacChanges, AreMadeJustBeforeTheirRequest) {
+  std::string error;
+  std::optional<Scene> loaded = load_scene_text(R"json({
+    "displays": [{"id": 1, "bounds": [0, 0, 100, 100], "main": true}],
+    "windows": [{"kCGWindowOwnerPID": 1, "kCGWindowNumber": 10, "kCGWindowName": "Doc"},
+                {"kCGWindowOwnerPID": 2, "kCGWindowNumber": 20, "kCGWindowName": "Mail"}],
+    "apps": [{"pid": 1, "name": "Editor"}, {"pid": 2, "name": "Mail"}],
+    "frontmost": 1,
+    "changes": [
+      {"before": 3, "quit": 1},
+      {"before": 2, "hide": 2},
+      {"before": 2, "launch": {"pid": 3, "name": "Notes"}},
+      {"before": 2, "front": 3},
+      {"before": 3, "displays": [{"id": 4, "bounds": [0, 0, 50, 50], "main": true}]},
+      {"before": 3, "permissions": {"screenRecording": false}}
+    ]})json",
+                                                &error);
+  ASSERT_TRUE(loaded) << error;
+  SimulatedMac mac(std::move(*loaded));
+  const auto window_owners = [&] {
+    std::vector<std::int64_t> owners;
+    const std::optional<PlatformValue> list = mac.copy_window_info(0, 0);
+    for (const PlatformValue& window : *list->array())
+      owners.push_back(*window.dictionary()->find("kCGWindowOwnerPID")->number()->to_int64());
+    return owners;
+  };
+  const auto front = [&] { return mac.localized_name(mac.frontmost_application()); };
+
+  mac.begin_request();
+  EXPECT_EQ(front(), "Editor");
+  EXPECT_EQ(window_owners(), (std::vector<std::int64_t>{1, 2}));
+
+  mac.begin_request();
+  EXPECT_EQ(front(), "Notes");
+  EXPECT_TRUE(mac.is_hidden(mac.running_application_with_pid(2)));
+  EXPECT_EQ(window_owners(), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(mac.running_applications().size(), 3u);
+
+  mac.begin_request();
+  EXPECT_FALSE(mac.running_application_with_pid(1));
+  EXPECT_EQ(window_owners(), (std::vector<std::int64_t>{}));
+  EXPECT_EQ(mac.main_display_id(), 4u);
+  EXPECT_FALSE(mac.preflight_screen_capture_access());
+  EXPECT_TRUE(mac.is_process_trusted());
+}
+
+// Without screen recording only the agent's own windows keep their names.
+TEST(SimulatedMacWindowServer, WindowNamesNeedScreenRecording) {
+  Scene scene;
+  macos::PlatformArray windows;
+  for (const std::int64_t pid : {std::int64_t{::getpid()}, std::int64_t{1}}) {
+    macos::PlatformDictionary window;
+    window.set("kCGWindowOwnerPID", macos::Number(pid));
+    window.set("kCGWindowName", "Title");
+    windows.emplace_back(std::move(window));
+  }
+  scene.windows = PlatformValue(std::move(windows));
+  SimulatedMac mac(std::move(scene));
+  const auto named = [&] {
+    std::vector<bool> out;
+    const std::optional<PlatformValue> list = mac.copy_window_info(0, 0);
+    for (const PlatformValue& window : *list->array())
+      out.push_back(window.dictionary()->find("kCGWindowName") != nullptr);
+    return out;
+  };
+  EXPECT_EQ(named(), (std::vector<bool>{true, true}));
+  mac.scene().screen_recording = false;
+  EXPECT_EQ(named(), (std::vector<bool>{true, false}));
+}
+
 TEST(SimulatedMacAccessibility, SetsAndActionsBehaveLikeTheApp) {
   SimulatedMac mac(scene());
+  mac.log().keep_records();
   const ElementHandle field = child(mac, 0);
 
   EXPECT_EQ(mac.set_attribute_value(field, "AXValue", PlatformValue("new")), macos::kAxSuccess);
@@ -121,6 +252,7 @@ TEST(SimulatedMacAccessibility, WithoutPermissionEveryCallIsRefused) {
   Scene untrusted = scene();
   untrusted.accessibility = false;
   SimulatedMac mac(std::move(untrusted));
+  mac.log().keep_records();
   const ElementHandle app = mac.create_application(1);
   EXPECT_FALSE(mac.is_process_trusted());
   EXPECT_EQ(mac.copy_attribute_value(app, "AXRole").error, macos::kAxApiDisabled);
@@ -238,6 +370,8 @@ TEST(SimulatedMacWindowServer, PostedEventsAreLoggedAndMoveThePointer) {
   EXPECT_EQ(lines[3].find("wheel2")->to_double(), -1);
   EXPECT_EQ(lines[3].find("wheel3")->to_double(), 0);  // only two wheels asked for
   EXPECT_EQ(lines[3].find("x")->to_double(), 5);
+  // Written to the file only: nothing piles up in memory unless a test asks to keep records.
+  EXPECT_TRUE(mac.log().records().empty());
 }
 
 }  // namespace

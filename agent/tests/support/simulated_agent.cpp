@@ -28,6 +28,7 @@ SimulatedAgent::SimulatedAgent(std::string_view scene_json)
 SimulatedAgent::SimulatedAgent(sim::Scene scene)
     : mac_(std::make_unique<sim::SimulatedMac>(std::move(scene))),
       capture_(std::make_unique<sim::SimulatedScreenCapture>(*mac_)) {
+  mac_->log().keep_records();
   macos::Platform platform{*mac_, *mac_, *mac_, *capture_};
   context_ = std::make_unique<AgentContext>(
       AgentContext{platform, mac_->create_event_source(macos::kEventSourceStateHidSystem), {}, {}});

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,9 @@
 namespace ombrix::macos {
 namespace {
 
-// The attributes a visit may read, in the order of the batched request.
+// The attributes a visit may read. All but AXValue go in the batched request, in this
+// order: AXValue is asked for on its own and only where it can be listed, so that a secure
+// text field is never asked for its value.
 enum NodeAttribute : std::size_t {
   kRole,
   kSubrole,
@@ -18,19 +21,20 @@ enum NodeAttribute : std::size_t {
   kDescription,
   kPlaceholderValue,
   kHelp,
-  kValue,
   kPosition,
   kSize,
   kEnabled,
   kFocused,
   kChildren,
+  kValue,
   kNodeAttributeCount,
 };
+constexpr std::size_t kBatchedCount = kValue;
 
 const std::array<std::string, kNodeAttributeCount>& attribute_names() {
   static const std::array<std::string, kNodeAttributeCount> names = {
-      "AXRole",  "AXSubrole",  "AXTitle", "AXDescription", "AXPlaceholderValue", "AXHelp",
-      "AXValue", "AXPosition", "AXSize",  "AXEnabled",     "AXFocused",          "AXChildren",
+      "AXRole",     "AXSubrole", "AXTitle",   "AXDescription", "AXPlaceholderValue", "AXHelp",
+      "AXPosition", "AXSize",    "AXEnabled", "AXFocused",     "AXChildren",         "AXValue",
   };
   return names;
 }
@@ -41,12 +45,13 @@ class NodeAttributes {
   NodeAttributes(Accessibility& ax, const ElementHandle& node, AttributeReading reading)
       : ax_(ax), node_(node), reading_(reading) {
     if (reading_ == AttributeReading::kBatched) {
-      batch_ = ax_.copy_multiple_attribute_values(node_, attribute_names());
+      batch_ = ax_.copy_multiple_attribute_values(
+          node_, std::span(attribute_names()).first(kBatchedCount));
     }
   }
 
   std::optional<PlatformValue> take(NodeAttribute attribute) {
-    if (reading_ == AttributeReading::kOneByOne) {
+    if (reading_ == AttributeReading::kOneByOne || attribute >= kBatchedCount) {
       return copy_attribute(ax_, node_, attribute_names()[attribute]);
     }
     // A platform that answers with fewer reads than asked leaves the rest absent.
@@ -140,15 +145,17 @@ class Walk {
       label = text_from_value(attributes.take(source));
       if (label) break;
     }
-    std::optional<std::string> value;
-    if (!secure) value = text_from_value(attributes.take(kValue));
 
+    // The value is read last: only a node that passes every other test can be listed by it.
     const Role* entry = find_role(role);
-    if (!entry || (entry->needs_text && !label && !value)) return;
+    if (!entry) return;
     const auto position = attributes.take(kPosition);
     const std::optional<Frame> frame = frame_from_values(position, attributes.take(kSize));
     if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return;
     if (!overlaps(options_.visible, *frame)) return;
+    std::optional<std::string> value;
+    if (!secure) value = text_from_value(attributes.take(kValue));
+    if (entry->needs_text && !label && !value) return;
 
     references_.push_back(node);
     json::Object object;

@@ -41,8 +41,9 @@ struct PreparedApp {
 // application element for `pid`.
 std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid);
 
-// How a visit reads its node's attributes. Both give the same collection; batched asks
-// for all of them in one round trip, one-by-one reads only what the rules need.
+// How a visit reads its node's attributes. Both give the same collection and ask for
+// AXValue only of a node that is not secure and that the value can get listed; batched asks
+// for every other attribute in one round trip, one-by-one reads only what the rules need.
 enum class AttributeReading { kBatched, kOneByOne };
 
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;

@@ -21,18 +21,43 @@ AgentError not_found(std::string message) {
   return {ErrorCode::kNotFound, std::move(message)};
 }
 
+// Bounds every accessibility call of the process by the walk's messaging timeout while it
+// lives. A timeout set on an element object covers that object only, so the one set on the
+// application element leaves its windows and children at the platform's default of about 6 s;
+// the system-wide element's timeout is the process default, and 0 gives the platform's back
+// to the commands that follow.
+class ProcessMessagingTimeout {
+ public:
+  explicit ProcessMessagingTimeout(Accessibility& ax)
+      : ax_(ax), system_wide_(ax.create_system_wide()) {
+    if (system_wide_) ax_.set_messaging_timeout(system_wide_, kAxMessagingTimeout);
+  }
+  ~ProcessMessagingTimeout() {
+    if (system_wide_) ax_.set_messaging_timeout(system_wide_, 0);
+  }
+  ProcessMessagingTimeout(const ProcessMessagingTimeout&) = delete;
+  ProcessMessagingTimeout& operator=(const ProcessMessagingTimeout&) = delete;
+
+ private:
+  Accessibility& ax_;
+  ElementHandle system_wide_;
+};
+
 // Adds "elements", "elementsTruncated" and "window" from the frontmost
 // application's tree, restricted to the chosen display.
 void add_elements(AgentContext& context, Pid pid, const DisplayInfo& display,
                   std::uint64_t max_elements, json::Object& result) {
   Accessibility& ax = context.platform.accessibility;
+  const ProcessMessagingTimeout bounded(ax);
+  WalkOptions options;
+  // The budget covers preparing the application too: against one that never answers, its
+  // three calls already take three timeouts.
+  options.deadline = walk_deadline(options.clock());
   const auto app = prepare_app_for_collection(ax, pid);
   if (!app) return;
-  WalkOptions options;
   const Rect& b = display.bounds;
   options.visible = {b.x, b.y, b.width, b.height};
   options.max_elements = max_elements;
-  options.deadline = walk_deadline(options.clock());
   ElementCollection collection;
   collect_elements(ax, app->root, options, context.snapshot.elements, collection);
   result.set("elements", std::move(collection.elements));
