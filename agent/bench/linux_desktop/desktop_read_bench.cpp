@@ -85,11 +85,17 @@ void read_gallery(benchmark::State& state, bool pipelined) {
   }
   ombrix::macos::Accessibility& ax = g.desktop->platform().accessibility;
   long visited = 0;
-  for (auto _ : state) visited = visit(ax, g.window, pipelined);
+  std::chrono::steady_clock::duration spent{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    visited = visit(ax, g.window, pipelined);
+    spent += std::chrono::steady_clock::now() - start;
+  }
   state.counters["elements"] = static_cast<double>(visited);
-  state.counters["ms_per_element"] = benchmark::Counter(
-      static_cast<double>(visited) * 1000.0,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Wall milliseconds per visited element: the reads wait on the application.
+  state.counters["ms_per_element"] =
+      std::chrono::duration<double, std::milli>(spent).count() /
+      (static_cast<double>(visited) * static_cast<double>(state.iterations()));
 }
 
 void BM_ReadGalleryOneCallAtATime(benchmark::State& state) {
