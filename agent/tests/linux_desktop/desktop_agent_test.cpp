@@ -243,6 +243,18 @@ TEST_F(DesktopAgentTest, UnicodeTypingArrivesWhole) {
   EXPECT_EQ(text_of(name_field(state)), typed) << "Unicode text lost on the way";
 }
 
+// Command stands for Control: command-a selects all, so typing replaces it.
+TEST_F(DesktopAgentTest, CommandShortcutsReachTheApplicationAsControl) {
+  LaunchedApp form(kSignInForm);
+  json::Value state = state_with_form_of(form, "Save");
+  agent_.result(element_request("click", name_field(state), state));
+  agent_.result(R"({"cmd":"type","text":"draft text"})");
+  agent_.result(R"({"cmd":"key","key":"a","modifiers":["command"]})");
+  agent_.result(R"({"cmd":"type","text":"final"})");
+  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(text_of(name_field(state)), "final");
+}
+
 TEST_F(DesktopAgentTest, AnApplicationThatQuitMakesTheSnapshotStale) {
   LaunchedApp form(kSignInForm);
   const json::Value state = state_with_form_of(form, "Save");
