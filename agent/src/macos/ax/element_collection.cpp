@@ -158,16 +158,22 @@ class Walk {
     if (entry->needs_text && !label && !value) return;
 
     references_.push_back(node);
+    const bool disabled = bool_from_value(attributes.take(kEnabled)) == false;
+    const bool focused = bool_from_value(attributes.take(kFocused)) == true;
+    // Exactly the members this element has, set in key order: each one is appended, and a walk
+    // that lists tens of thousands of elements allocates no more than it keeps.
     json::Object object;
-    object.reserve(8);  // every member an element can have, in one allocation
-    object.set("id", references_.size());
-    object.set("role", role_name(entry->ax_role));
+    object.reserve(3 + std::size_t{disabled} + std::size_t{focused} +
+                   std::size_t{label.has_value()} + std::size_t{secure} +
+                   std::size_t{value.has_value()});
+    if (disabled) object.set("disabled", true);
+    if (focused) object.set("focused", true);
     object.set("frame", frame_json(*frame));
+    object.set("id", references_.size());
     if (label) object.set("label", std::move(*label));
-    if (value) object.set("value", std::move(*value));
+    object.set("role", role_name(entry->ax_role));
     if (secure) object.set("secure", true);
-    if (bool_from_value(attributes.take(kEnabled)) == false) object.set("disabled", true);
-    if (bool_from_value(attributes.take(kFocused)) == true) object.set("focused", true);
+    if (value) object.set("value", std::move(*value));
     collection_.elements.emplace_back(std::move(object));
   }
 
