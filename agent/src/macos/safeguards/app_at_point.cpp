@@ -10,7 +10,7 @@ namespace {
 // (a request's 1e300, an element centre that overflowed) are looked up at the range's edge.
 // NaN narrows to NaN, which is defined.
 float to_lookup_coordinate(double coordinate) {
-  constexpr double kMax = std::numeric_limits<float>::max();
+  constexpr auto kMax = static_cast<double>(std::numeric_limits<float>::max());
   return static_cast<float>(std::clamp(coordinate, -kMax, kMax));
 }
 
