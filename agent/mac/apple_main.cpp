@@ -9,7 +9,6 @@
 #include <memory>
 #include <utility>
 
-#include "dispatch.h"
 #include "mac/native_start.h"
 #include "request_loop.h"
 
@@ -23,10 +22,9 @@ int main() {
   ombrix::prepare_standard_streams();
   std::unique_ptr<ombrix::mac::AgentOnMac> agent = ombrix::mac::start_agent_on_mac(kProgram);
   if (!agent) return 1;
-  ombrix::AgentContext& context = agent->context();
-  ombrix::mac::serve_beside_main_run_loop([&context] {
-    ombrix::run_request_loop(STDIN_FILENO, stdout, [&context](ombrix::Command command) {
-      return ombrix::dispatch(context, std::move(command));
+  ombrix::mac::serve_beside_main_run_loop([&agent] {
+    ombrix::run_request_loop(STDIN_FILENO, stdout, [&agent](ombrix::Command command) {
+      return agent->serve(std::move(command));
     });
   });
   return 0;

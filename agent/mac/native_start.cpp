@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "dispatch.h"
 #include "mac/native_accessibility.h"
 #include "mac/native_screen_capture.h"
 #include "mac/native_window_server.h"
@@ -26,6 +27,7 @@ struct NativeAgent final : AgentOnMac {
   std::unique_ptr<AgentContext> agent_context;
 
   AgentContext& context() override { return *agent_context; }
+  Outcome serve(Command command) override { return dispatch(*agent_context, std::move(command)); }
 };
 
 struct SimulatedAgent final : AgentOnMac {
@@ -35,6 +37,9 @@ struct SimulatedAgent final : AgentOnMac {
   std::unique_ptr<AgentOnSimulatedMac> simulated;
 
   AgentContext& context() override { return simulated->context; }
+  Outcome serve(Command command) override {
+    return serve_on_simulated_mac(*simulated, std::move(command));
+  }
 };
 
 std::unique_ptr<AgentOnMac> start_native(std::string_view program) {

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "agent_context.h"
+#include "protocol/agent_error.h"
+#include "protocol/command.h"
 
 namespace ombrix::mac {
 
@@ -17,6 +19,8 @@ class AgentOnMac {
  public:
   virtual ~AgentOnMac() = default;
   virtual AgentContext& context() = 0;
+  // Carries out one request (on the simulated Mac, after the scene's changes due before it).
+  virtual Outcome serve(Command command) = 0;
 };
 
 // Starts on the simulated Mac when OMBRIX_SIM_SCENE names a scene, on the native

@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "dispatch.h"
 #include "macos/safeguards/password_managers.h"
 #include "mcp/command_line.h"
 #include "mcp/message_loop.h"
@@ -34,18 +33,23 @@ std::FILE* take_protocol_output() {
   return ::fdopen(protocol, "w");
 }
 
-// Starts the agent and hands its context to `serve`: on a Mac as ombrix-computer starts there
-// (native adapters unless a scene is named, the main run loop turning beside), elsewhere on the
-// simulated Mac. The exit status.
-int serve_agent(const std::function<void(ombrix::AgentContext&)>& serve) {
+// Starts the agent and hands its context and the function that carries out one request to
+// `serve`: on a Mac as ombrix-computer starts there (native adapters unless a scene is named, the
+// main run loop turning beside), elsewhere on the simulated Mac. The exit status.
+int serve_agent(const std::function<void(ombrix::AgentContext&, ombrix::Dispatch)>& serve) {
 #if defined(__APPLE__)
   std::unique_ptr<ombrix::mac::AgentOnMac> agent = ombrix::mac::start_agent_on_mac(kProgram);
   if (!agent) return 1;
-  ombrix::mac::serve_beside_main_run_loop([&serve, &agent] { serve(agent->context()); });
+  ombrix::mac::serve_beside_main_run_loop([&serve, &agent] {
+    serve(agent->context(),
+          [&agent](ombrix::Command command) { return agent->serve(std::move(command)); });
+  });
 #else
   std::unique_ptr<ombrix::AgentOnSimulatedMac> agent = ombrix::start_on_simulated_mac(kProgram);
   if (!agent) return 1;
-  serve(agent->context);
+  serve(agent->context, [&agent](ombrix::Command command) {
+    return ombrix::serve_on_simulated_mac(*agent, std::move(command));
+  });
 #endif
   return 0;
 }
@@ -70,13 +74,10 @@ int main(int argc, char** argv) {
     std::perror("ombrix-mcp: standard output");
     return 1;
   }
-  return serve_agent([&command_line, output](ombrix::AgentContext& context) {
-    ombrix::macos::configure(context, command_line.password_managers);
-    ombrix::mcp::Server server(
-        [&context](ombrix::Command command) {
-          return ombrix::dispatch(context, std::move(command));
-        },
-        std::move(command_line.password_managers));
-    ombrix::mcp::serve_messages(STDIN_FILENO, output, server);
-  });
+  return serve_agent(
+      [&command_line, output](ombrix::AgentContext& context, ombrix::Dispatch dispatch) {
+        ombrix::macos::configure(context, command_line.password_managers);
+        ombrix::mcp::Server server(std::move(dispatch), std::move(command_line.password_managers));
+        ombrix::mcp::serve_messages(STDIN_FILENO, output, server);
+      });
 }
