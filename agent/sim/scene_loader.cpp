@@ -78,7 +78,7 @@ class Loader {
     for (SimApp& app : scene_.apps()) give_owner(app);
     for (const auto& app : launched_) give_owner(*app);
     for (const auto& [pid, what] : changed_pids_) {
-      const auto launches = [pid](const auto& app) { return app->pid == pid; };
+      const auto launches = [pid = pid](const auto& app) { return app->pid == pid; };
       if (!scene_.find_app(pid) && std::ranges::none_of(launched_, launches)) {
         fail(what + ": no app has pid " + std::to_string(pid));
       }
