@@ -4,11 +4,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "driver_host.h"
 
@@ -33,26 +35,44 @@ std::string uuid_text(CFUUIDRef uuid) {
   return text;
 }
 
+// The first <string> after <key>key</key> (inside an <array> opened there when `in_array`);
+// nothing when the entry is missing or has another shape. Plain scanning rather than
+// std::regex, whose GCC 12 instantiation breaks the sanitizer build's -Werror.
+std::optional<std::string> string_after_key(const std::string& plist, const std::string& key,
+                                            bool in_array) {
+  const std::string tag = "<key>" + key + "</key>";
+  std::size_t at = plist.find(tag);
+  if (at == std::string::npos) return std::nullopt;
+  at += tag.size();
+  const auto take = [&](std::string_view text) {
+    while (at < plist.size() && std::isspace(static_cast<unsigned char>(plist[at])) != 0) ++at;
+    if (plist.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  if (in_array && !take("<array>")) return std::nullopt;
+  if (!take("<string>")) return std::nullopt;
+  const std::size_t end = plist.find("</string>", at);
+  if (end == std::string::npos) return std::nullopt;
+  return plist.substr(at, end - at);
+}
+
 TEST(BundlePropertyList, LeadsThePlugInTypeToTheExportedFactory) {
   const std::string plist = file_text(OMBRIX_MICROPHONE_INFO_PLIST);
   ASSERT_FALSE(plist.empty());
 
-  std::smatch type_entry;
-  ASSERT_TRUE(
-      std::regex_search(plist, type_entry,
-                        std::regex("<key>" + uuid_text(kAudioServerPlugInTypeUUID) +
-                                   "</key>\\s*<array>\\s*<string>([0-9A-F-]{36})</string>")))
+  const std::optional<std::string> factory_uuid =
+      string_after_key(plist, uuid_text(kAudioServerPlugInTypeUUID), true);
+  ASSERT_TRUE(factory_uuid && factory_uuid->size() == 36)
       << "no factory listed for the plug-in type";
-  std::smatch factory_entry;
-  ASSERT_TRUE(std::regex_search(
-      plist, factory_entry,
-      std::regex("<key>" + type_entry[1].str() + "</key>\\s*<string>(\\w+)</string>")))
-      << "factory " << type_entry[1] << " names no function";
+  const std::optional<std::string> factory_name = string_after_key(plist, *factory_uuid, false);
+  ASSERT_TRUE(factory_name && !factory_name->empty())
+      << "factory " << *factory_uuid << " names no function";
 
   void* module = dlopen(OMBRIX_MICROPHONE_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
-  EXPECT_EQ(dlsym(module, factory_entry[1].str().c_str()), reinterpret_cast<void*>(factory()))
-      << factory_entry[1];
+  EXPECT_EQ(dlsym(module, factory_name->c_str()), reinterpret_cast<void*>(factory()))
+      << *factory_name;
   dlclose(module);
 }
 
