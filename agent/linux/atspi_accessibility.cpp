@@ -16,7 +16,7 @@ using macos::AxError;
 using macos::ElementHandle;
 using macos::kAxSuccess;
 
-// libatspi's own default, until the agent sets its timeout.
+// The timeout before the agent sets one, and after it sets 0.
 constexpr int kDefaultTimeoutMs = 1000;
 // Actions that mean "press" in the toolkits' action lists, best first.
 constexpr std::string_view kPressActions[] = {"click", "press", "activate", "jump", "toggle"};
@@ -91,8 +91,10 @@ ElementHandle AtspiAccessibility::create_system_wide() {
 
 AxError AtspiAccessibility::set_messaging_timeout(const ElementHandle& element, float seconds) {
   if (!element || !(seconds >= 0)) return macos::kAxIllegalArgument;
-  // libatspi has one timeout for all applications.
-  timeout_ms_ = std::max(1, static_cast<int>(std::lround(seconds * 1000.0F)));
+  // libatspi has one timeout for all applications. 0 gives the default back, as on a Mac;
+  // read as 1 ms it would fail every call after a screen state on a busy machine.
+  timeout_ms_ = seconds == 0 ? kDefaultTimeoutMs
+                             : std::max(1, static_cast<int>(std::lround(seconds * 1000.0F)));
   atspi_set_timeout(timeout_ms_, timeout_ms_);
   return kAxSuccess;
 }

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "desktop_session.h"
+#include "json/writer.h"
 #include "screenshot_decoding.h"
 
 namespace ombrix::test {
@@ -100,6 +102,17 @@ class DesktopAgentTest : public ::testing::Test {
       return json::Value();
     }
     return *state;
+  }
+
+  // Input reaches an application after the agent answered; tests wait until the state shows
+  // it, and past the deadline check the last state read.
+  json::Value state_when_ready(const std::function<bool(const json::Value&)>& ready) {
+    std::optional<json::Value> state = agent_.state_when(ready);
+    return state ? *state : agent_.result(R"({"cmd":"state","screenshot":false})");
+  }
+  json::Value state_showing(std::string_view role, std::string_view label) {
+    return state_when_ready(
+        [&](const json::Value& shown) { return find_element(shown, role, label).has_value(); });
   }
 
   static std::string element_request(std::string_view cmd, const json::Value& element,
@@ -204,12 +217,12 @@ TEST_F(DesktopAgentTest, TypingSettingAndClickingReachTheForm) {
   json::Value state = state_with_form_of(form, "Save");
   agent_.result(element_request("click", name_field(state), state));
   agent_.result(R"({"cmd":"type","text":"Ada Lovelace"})");
-  state = agent_.result(R"({"cmd":"state","screenshot":false})");
-  EXPECT_TRUE(find_element(state, "TextField", "Ada Lovelace")) << "typed text not read back";
+  state = state_showing("TextField", "Ada Lovelace");
+  ASSERT_TRUE(find_element(state, "TextField", "Ada Lovelace")) << "typed text not read back";
 
   const json::Value typed = *find_element(state, "TextField", "Ada Lovelace");
   agent_.result(element_request("setValue", typed, state, R"(,"value":"Grace Hopper")"));
-  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  state = state_showing("TextField", "Grace Hopper");
   EXPECT_TRUE(find_element(state, "TextField", "Grace Hopper")) << "set value not read back";
 
   std::optional<json::Value> password;
@@ -220,7 +233,12 @@ TEST_F(DesktopAgentTest, TypingSettingAndClickingReachTheForm) {
   agent_.result(element_request("click", *password, state));
   agent_.result(R"({"cmd":"type","text":"s3cret"})");
   agent_.result(element_request("click", *find_element(state, "CheckBox", "Remember"), state));
-  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  // Focus moves to the check box with the click, which came after the typing: once it has
+  // focus, the application has taken all of the input.
+  state = state_when_ready([](const json::Value& shown) {
+    const std::optional<json::Value> box = find_element(shown, "CheckBox", "Remember");
+    return box && box->as_object().find("focused");
+  });
   for (const json::Value& element : member(state, "elements").as_array()) {
     if (element.as_object().find("secure")) {
       EXPECT_EQ(element.as_object().find("value"), nullptr) << "a secure field shows its value";
@@ -239,7 +257,8 @@ TEST_F(DesktopAgentTest, UnicodeTypingArrivesWhole) {
   agent_.result(element_request("click", name_field(state), state));
   const std::string typed = "Grüße, 日本語 ✓ 😀 ŧ€ßŧ";
   agent_.result(R"({"cmd":"type","text":")" + typed + R"("})");
-  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  state = state_when_ready(
+      [&](const json::Value& shown) { return text_of(name_field(shown)) == typed; });
   EXPECT_EQ(text_of(name_field(state)), typed) << "Unicode text lost on the way";
 }
 
@@ -251,7 +270,8 @@ TEST_F(DesktopAgentTest, CommandShortcutsReachTheApplicationAsControl) {
   agent_.result(R"({"cmd":"type","text":"draft text"})");
   agent_.result(R"({"cmd":"key","key":"a","modifiers":["command"]})");
   agent_.result(R"({"cmd":"type","text":"final"})");
-  state = agent_.result(R"({"cmd":"state","screenshot":false})");
+  state = state_when_ready(
+      [](const json::Value& shown) { return text_of(name_field(shown)) == "final"; });
   EXPECT_EQ(text_of(name_field(state)), "final");
 }
 
@@ -263,6 +283,23 @@ TEST_F(DesktopAgentTest, AnApplicationThatQuitMakesTheSnapshotStale) {
       agent_.request(element_request("press", *find_element(state, "Button", "Save"), state));
   EXPECT_EQ(member(response, "ok"), json::Value(false));
   EXPECT_EQ(text(member(response, "error"), "code"), "stale");
+}
+
+// After a screen state the agent waits the platform's default again, not the walk's
+// short timeout: an application that pauses briefly still gets its press.
+TEST_F(DesktopAgentTest, AnApplicationThatAnswersLateAfterAStateStillGetsItsPress) {
+  LaunchedApp form(kSignInForm);
+  const json::Value state = state_with_form_of(form, "Save");
+  ::kill(form.pid(), SIGSTOP);
+  std::thread resume([pid = form.pid()] {
+    std::this_thread::sleep_for(200ms);
+    ::kill(pid, SIGCONT);
+  });
+  const json::Value response =
+      agent_.request(element_request("press", *find_element(state, "Button", "Save"), state));
+  resume.join();
+  EXPECT_EQ(member(response, "ok"), json::Value(true)) << json::to_compact_string(response);
+  EXPECT_TRUE(form.output_after_exit(5s)) << "the form did not close on Save";
 }
 
 TEST_F(DesktopAgentTest, AStoppedApplicationKeepsStateWithinItsBudget) {
