@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "macos/cf/utf8_text.h"
 #include "sim/sim_event.h"
 #include "sim/simulated_mac.h"
 
@@ -29,41 +30,6 @@ constexpr std::uint32_t kWindowThatCanHandleField = 92;
 // Mouse and drag types move the pointer when posted like hardware input.
 bool moves_pointer(std::uint32_t type) {
   return (type >= 1 && type <= 7) || (type >= 25 && type <= 27);
-}
-
-std::string utf8_of(std::u16string_view units) {
-  std::string out;
-  auto append = [&out](char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  };
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      append(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-             (static_cast<char32_t>(units[i + 1]) - 0xDC00));
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      append(0xFFFD);  // half of a pair cut apart
-    } else {
-      append(unit);
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -155,7 +121,7 @@ void SimulatedMac::log_event(const SimEvent& event, json::Object record) {
   record.set("flags", event.flags);
   record.set("keyCode", event.key_code);
   record.set("keyDown", event.key_down);
-  record.set("unicode", utf8_of(event.unicode));
+  record.set("unicode", macos::utf8_from_utf16(event.unicode));
   record.set("unicodeUnits", event.unicode.size());
   record.set("unit", event.unit);
   record.set("wheel1", event.wheels[0]);

@@ -16,8 +16,8 @@ void count_alarm(int) {
   g_alarms.fetch_add(1, std::memory_order_relaxed);
 }
 
-// A timer signal every millisecond interrupts the sleep several times; the
-// pause must still last its full length.
+// A timer signal every millisecond interrupts the sleep; the pause must still
+// last its full length.
 TEST(EventPause, SleepsTheFullTimeThroughSignals) {
   struct sigaction action {};
   action.sa_handler = count_alarm;
@@ -35,7 +35,9 @@ TEST(EventPause, SleepsTheFullTimeThroughSignals) {
   setitimer(ITIMER_REAL, &off, nullptr);
   sigaction(SIGALRM, &previous, nullptr);
 
-  EXPECT_GE(g_alarms.load(), 2);
+  // The first expiry comes 1 ms in, long before the pause ends; later ones merge while a
+  // signal is still pending on a busy machine, so only one is certain.
+  EXPECT_GE(g_alarms.load(), 1);
   EXPECT_GE(elapsed, EVENT_PAUSE);
 }
 

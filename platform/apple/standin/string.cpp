@@ -2,6 +2,9 @@
 // surrogates and embedded NULs survive; UTF-8 in and out as the framework
 // converts it (ill-formed input or an unpaired surrogate fails the conversion).
 
+#include <unicode/ustring.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,77 +28,30 @@ CFStringRef new_string(const UniChar* units, std::size_t length) {
                         static_cast<CFIndex>(length)};
 }
 
-// Strict UTF-8 to UTF-16; false on any ill-formed sequence.
+// Strict UTF-8 to UTF-16; false on any ill-formed sequence. UTF-16 never takes more
+// units than UTF-8 takes bytes.
 bool utf16_from_utf8(const UInt8* bytes, std::size_t size, std::u16string& out) {
-  std::size_t i = 0;
-  while (i < size) {
-    const UInt8 lead = bytes[i];
-    char32_t c = 0;
-    std::size_t extra = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      c = lead & 0x1Fu;
-      extra = 1;
-      min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      c = lead & 0x0Fu;
-      extra = 2;
-      min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      c = lead & 0x07u;
-      extra = 3;
-      min = 0x10000;
-    } else {
-      return false;
-    }
-    if (size - i - 1 < extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const UInt8 next = bytes[i + k];
-      if ((next & 0xC0u) != 0x80u) return false;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-    i += extra + 1;
-  }
-  return true;
+  if (size > static_cast<std::size_t>(INT32_MAX)) return false;
+  out.resize(size);
+  std::int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<std::int32_t>(out.size()),
+                &written, reinterpret_cast<const char*>(bytes), static_cast<std::int32_t>(size),
+                &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+  return U_SUCCESS(status);
 }
 
-// UTF-16 to UTF-8; false on an unpaired surrogate.
+// UTF-16 to UTF-8; false on an unpaired surrogate. At most three bytes per unit.
 bool utf8_from_utf16(const UniChar* units, std::size_t length, std::string& out) {
-  for (std::size_t i = 0; i < length; ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      return false;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return true;
+  if (length > static_cast<std::size_t>(INT32_MAX / 3)) return false;
+  out.resize(length * 3);
+  std::int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<std::int32_t>(out.size()), &written,
+              reinterpret_cast<const UChar*>(units), static_cast<std::int32_t>(length), &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+  return U_SUCCESS(status);
 }
 
 CFStringRef string_from_utf8(const UInt8* bytes, std::size_t size, CFStringEncoding encoding) {

@@ -1,6 +1,7 @@
 #include "macos/cf/utf8_text.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -84,6 +85,19 @@ std::optional<std::string> tidy_ui_text(std::string_view utf8) {
   }
   std::string text(utf8.substr(begin, cut - begin));
   if (cut < end) text.append(kEllipsis);
+  return text;
+}
+
+std::string utf8_from_utf16(std::u16string_view units) {
+  // At most three bytes per unit. Apple's ICU may spell UChar as uint16_t.
+  static_assert(sizeof(UChar) == sizeof(char16_t));
+  std::string text(units.size() * 3, '\0');
+  std::int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(text.data(), static_cast<std::int32_t>(text.size()), &written,
+                     reinterpret_cast<const UChar*>(units.data()),
+                     static_cast<std::int32_t>(units.size()), 0xFFFD, nullptr, &status);
+  text.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
   return text;
 }
 
