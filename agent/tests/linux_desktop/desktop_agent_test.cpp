@@ -47,24 +47,10 @@ json::Value name_field(const json::Value& state) {
   return json::Value();
 }
 
-// An element's value; empty when it shows none.
-std::string text_of(const json::Value& element) {
-  const json::Value* value = element.as_object().find("value");
-  return value && value->is_string() ? value->as_string() : std::string();
-}
-
 // The frontmost application's pid; 0 while no application is in front.
 double frontmost_pid(const json::Value& state) {
   const json::Value* frontmost = state.as_object().find("frontmost");
   return frontmost && frontmost->is_object() ? number(*frontmost, "pid") : 0;
-}
-
-bool inside(const json::Value& frame, const json::Value& bounds) {
-  return number(frame, "x") >= number(bounds, "x") && number(frame, "y") >= number(bounds, "y") &&
-         number(frame, "x") + number(frame, "width") <=
-             number(bounds, "x") + number(bounds, "width") &&
-         number(frame, "y") + number(frame, "height") <=
-             number(bounds, "y") + number(bounds, "height");
 }
 
 const json::Value* window_of(const json::Value& state, double pid) {
@@ -113,14 +99,6 @@ class DesktopAgentTest : public ::testing::Test {
   json::Value state_showing(std::string_view role, std::string_view label) {
     return state_when_ready(
         [&](const json::Value& shown) { return find_element(shown, role, label).has_value(); });
-  }
-
-  static std::string element_request(std::string_view cmd, const json::Value& element,
-                                     const json::Value& state, std::string_view extra = "") {
-    return "{\"cmd\":\"" + std::string(cmd) +
-           "\",\"element\":" + std::to_string(static_cast<long>(number(element, "id"))) +
-           ",\"snapshot\":" + std::to_string(static_cast<long>(number(state, "snapshot"))) +
-           std::string(extra) + "}";
   }
 
   static std::filesystem::path data_home_;

@@ -142,6 +142,27 @@ double number(const json::Value& object, std::string_view name) {
   return value.is_number() ? value.to_double() : 0;
 }
 
+std::string text_of(const json::Value& element) {
+  const json::Value* value = element.as_object().find("value");
+  return value && value->is_string() ? value->as_string() : std::string();
+}
+
+bool inside(const json::Value& frame, const json::Value& bounds) {
+  return number(frame, "x") >= number(bounds, "x") && number(frame, "y") >= number(bounds, "y") &&
+         number(frame, "x") + number(frame, "width") <=
+             number(bounds, "x") + number(bounds, "width") &&
+         number(frame, "y") + number(frame, "height") <=
+             number(bounds, "y") + number(bounds, "height");
+}
+
+std::string element_request(std::string_view cmd, const json::Value& element,
+                            const json::Value& state, std::string_view extra) {
+  return "{\"cmd\":\"" + std::string(cmd) +
+         "\",\"element\":" + std::to_string(static_cast<long>(number(element, "id"))) +
+         ",\"snapshot\":" + std::to_string(static_cast<long>(number(state, "snapshot"))) +
+         std::string(extra) + "}";
+}
+
 std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
                                         std::string_view label) {
   const json::Value& elements = member(state, "elements");

@@ -61,6 +61,15 @@ const json::Value& member(const json::Value& object, std::string_view name);
 std::string text(const json::Value& object, std::string_view name);
 double number(const json::Value& object, std::string_view name);
 
+// An element's value; empty when it shows none.
+std::string text_of(const json::Value& element);
+// Whether `frame` lies wholly within `bounds`.
+bool inside(const json::Value& frame, const json::Value& bounds);
+
+// A request line acting on `element` of `state`; `extra` adds members (",\"value\":\"x\"").
+std::string element_request(std::string_view cmd, const json::Value& element,
+                            const json::Value& state, std::string_view extra = "");
+
 // The first element of a state result with this role and label (or value); nothing when absent.
 std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
                                         std::string_view label);

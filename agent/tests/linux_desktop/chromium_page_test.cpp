@@ -1,0 +1,208 @@
+// The built agent against a Chromium page (event_page.html) on the headless
+// desktop: the page's controls in the state, and clicks, typing, drags and
+// wheel turns reaching the page, read back from the lines of text it writes.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "desktop_session.h"
+
+namespace ombrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The value of the page's text line that starts with `prefix`; empty when absent.
+std::string page_line(const json::Value& state, std::string_view prefix) {
+  for (const json::Value& element : member(state, "elements").as_array()) {
+    const std::string value = text_of(element);
+    if (text(element, "role") == "StaticText" && value.starts_with(prefix)) return value;
+  }
+  return std::string();
+}
+
+// The page's line of click counts, as it writes it.
+std::string clicks_line(int go, int details) {
+  return "Clicks: Go " + std::to_string(go) + ", Details " + std::to_string(details);
+}
+
+double scroll_top_shown(const json::Value& state) {
+  double top = -1;
+  std::sscanf(page_line(state, "Scroll top:").c_str(), "Scroll top: %lf", &top);
+  return top;
+}
+
+std::string point_member(std::string_view x_name, double x, std::string_view y_name, double y) {
+  return ",\"" + std::string(x_name) + "\":" + std::to_string(static_cast<long>(x)) + ",\"" +
+         std::string(y_name) + "\":" + std::to_string(static_cast<long>(y));
+}
+
+// One browser for the whole suite, as it takes seconds to start; each test
+// reads the page's lines before acting, so the tests do not depend on order.
+class ChromiumPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    profile_ = std::filesystem::temp_directory_path() /
+               ("ombrix-chromium-profile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(profile_);
+    // As root in a container the browser's sandbox cannot start; the page is
+    // local and the profile private, with nothing asked at first start.
+    browser_ = std::make_unique<LaunchedApp>(std::vector<std::string>{
+        "chromium", "--no-sandbox", "--user-data-dir=" + profile_.string(),
+        "--force-renderer-accessibility", "--no-first-run", "--no-default-browser-check",
+        "--disable-gpu", "--ozone-platform=x11", "--password-store=basic",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-smooth-scrolling", "--window-position=40,60", "--window-size=800,500",
+        std::string("--app=file://") + OMBRIX_EVENT_PAGE});
+  }
+  static void TearDownTestSuite() {
+    browser_.reset();
+    std::filesystem::remove_all(profile_);
+  }
+
+  // The state once the page is in front with its controls readable.
+  json::Value page_state() {
+    std::optional<json::Value> state = agent_.state_when(
+        [](const json::Value& shown) {
+          const json::Array& windows = member(shown, "windows").as_array();
+          return !windows.empty() && text(windows[0], "title") == "Event page" &&
+                 find_element(shown, "Button", "Go") && find_element(shown, "Image", "Pad");
+        },
+        60s);
+    if (!state) {
+      ADD_FAILURE() << "the page never came up in front";
+      return agent_.result(R"({"cmd":"state","screenshot":false})");
+    }
+    return *state;
+  }
+
+  // Input reaches the page after the agent answered: polls until `ready`, and
+  // past the deadline gives the last state read for the test to check.
+  json::Value state_when_ready(const std::function<bool(const json::Value&)>& ready) {
+    std::optional<json::Value> state = agent_.state_when(ready);
+    return state ? *state : agent_.result(R"({"cmd":"state","screenshot":false})");
+  }
+
+  static std::filesystem::path profile_;
+  static std::unique_ptr<LaunchedApp> browser_;
+  DesktopAgent agent_;
+};
+
+std::filesystem::path ChromiumPageTest::profile_;
+std::unique_ptr<LaunchedApp> ChromiumPageTest::browser_;
+
+TEST_F(ChromiumPageTest, StateListsThePageControlsInsideTheBrowserWindow) {
+  const json::Value state = page_state();
+  const json::Value& window = member(state, "windows").as_array()[0];
+  EXPECT_EQ(number(member(state, "frontmost"), "pid"), number(window, "pid"));
+  const json::Value& bounds = member(window, "bounds");
+  for (auto [role, label] : {std::pair{"TextField", "Name"}, std::pair{"Button", "Go"},
+                             std::pair{"Link", "Details"}, std::pair{"Image", "Pad"}}) {
+    const std::optional<json::Value> element = find_element(state, role, label);
+    ASSERT_TRUE(element) << role << " " << label;
+    EXPECT_TRUE(inside(member(*element, "frame"), bounds)) << role << " " << label;
+  }
+  // Extents are the page's own sizes, one CSS pixel a point.
+  const json::Value pad = member(*find_element(state, "Image", "Pad"), "frame");
+  EXPECT_EQ(number(pad, "width"), 360);
+  EXPECT_EQ(number(pad, "height"), 200);
+}
+
+TEST_F(ChromiumPageTest, ClicksOnAButtonAndALinkReachThePage) {
+  json::Value state = page_state();
+  int go = -1;
+  int details = -1;
+  ASSERT_EQ(
+      std::sscanf(page_line(state, "Clicks:").c_str(), "Clicks: Go %d, Details %d", &go, &details),
+      2)
+      << "no click counts on the page";
+  auto state_showing_clicks = [&](const std::string& expected) {
+    return state_when_ready(
+        [&](const json::Value& shown) { return page_line(shown, "Clicks:") == expected; });
+  };
+
+  agent_.result(element_request("click", *find_element(state, "Button", "Go"), state));
+  state = state_showing_clicks(clicks_line(go + 1, details));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line(go + 1, details));
+
+  agent_.result(element_request("click", *find_element(state, "Link", "Details"), state));
+  state = state_showing_clicks(clicks_line(go + 1, details + 1));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line(go + 1, details + 1));
+}
+
+TEST_F(ChromiumPageTest, TypedTextReadsBackFromTheInput) {
+  json::Value state = page_state();
+  agent_.result(element_request("click", *find_element(state, "TextField", "Name"), state));
+  // Selecting all first replaces whatever an earlier run left in the field.
+  agent_.result(R"({"cmd":"key","key":"a","modifiers":["command"]})");
+  const std::string typed = "Grüße, 日本語 ✓ 😀";
+  agent_.result(R"({"cmd":"type","text":")" + typed + R"("})");
+  state = state_when_ready([&](const json::Value& shown) {
+    const std::optional<json::Value> field = find_element(shown, "TextField", "Name");
+    return field && text_of(*field) == typed;
+  });
+  const std::optional<json::Value> field = find_element(state, "TextField", "Name");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(text_of(*field), typed);
+}
+
+// The page reports the screen points of the press and the release: they must
+// be the drag's own end points, with moves in between and the button held.
+TEST_F(ChromiumPageTest, ADragPressesMovesAndReleasesAtItsEndPoints) {
+  json::Value state = page_state();
+  const json::Value pad = member(*find_element(state, "Image", "Pad"), "frame");
+  const double from_x = number(pad, "x") + 30;
+  const double from_y = number(pad, "y") + 40;
+  const double to_x = number(pad, "x") + 250;
+  const double to_y = number(pad, "y") + 150;
+  agent_.result(R"({"cmd":"drag")" + point_member("fromX", from_x, "fromY", from_y) +
+                point_member("toX", to_x, "toY", to_y) + "}");
+  const std::string expected = "Drag: " + std::to_string(static_cast<long>(from_x)) + "," +
+                               std::to_string(static_cast<long>(from_y)) + " to " +
+                               std::to_string(static_cast<long>(to_x)) + "," +
+                               std::to_string(static_cast<long>(to_y)) + " moving";
+  state = state_when_ready(
+      [&](const json::Value& shown) { return page_line(shown, "Drag:") == expected; });
+  EXPECT_EQ(page_line(state, "Drag:"), expected);
+}
+
+// Negative amounts scroll down, positive ones up (the Mac's convention); the
+// elements' frames follow the content.
+TEST_F(ChromiumPageTest, WheelTurnsScrollTheAreaUnderThePointerBothWays) {
+  json::Value state = page_state();
+  const double top_before = scroll_top_shown(state);
+  ASSERT_GE(top_before, 0) << "no scroll position on the page";
+  const json::Value first_line = *find_element(state, "StaticText", "Line 1");
+  const double line_y_before = number(member(first_line, "frame"), "y") + top_before;
+
+  agent_.result(element_request("scroll", first_line, state, R"(,"dy":-1)"));
+  state = state_when_ready([&](const json::Value& shown) {
+    const std::optional<json::Value> line = find_element(shown, "StaticText", "Line 1");
+    const double top = scroll_top_shown(shown);
+    return top > top_before && line &&
+           std::abs(number(member(*line, "frame"), "y") + top - line_y_before) <= 1;
+  });
+  const double top_down = scroll_top_shown(state);
+  EXPECT_GT(top_down, top_before);
+  const std::optional<json::Value> moved = find_element(state, "StaticText", "Line 1");
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(number(member(*moved, "frame"), "y"), line_y_before - top_down, 1);
+
+  // Back up past the top, at a point in the list rather than an element.
+  const json::Value list_frame = member(*find_element(state, "Row", ""), "frame");
+  const double inside_x = number(list_frame, "x") + 10;
+  const double inside_y = line_y_before + 10;
+  agent_.result(R"({"cmd":"scroll")" + point_member("x", inside_x, "y", inside_y) + R"(,"dy":20})");
+  state = state_when_ready([](const json::Value& shown) { return scroll_top_shown(shown) == 0; });
+  EXPECT_EQ(scroll_top_shown(state), 0);
+}
+
+}  // namespace
+}  // namespace ombrix::test
