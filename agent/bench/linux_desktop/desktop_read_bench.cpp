@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -54,6 +56,25 @@ long visit(ombrix::macos::Accessibility& ax, const ElementHandle& node, bool pip
   return visited;
 }
 
+// The CPU time a process has used so far (user and system), in milliseconds.
+double cpu_ms_of(pid_t pid) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!file) return 0;
+  char text[1024] = {};
+  const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  // Fields 14 and 15 (utime, stime) follow the command name's closing parenthesis.
+  const char* after_name = std::strrchr(text, ')');
+  if (length == 0 || !after_name) return 0;
+  unsigned long user = 0;
+  unsigned long system = 0;
+  if (std::sscanf(after_name + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                  &system) != 2) {
+    return 0;
+  }
+  return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 Gallery& gallery() {
   static Gallery started = [] {
     Gallery g;
@@ -86,16 +107,20 @@ void read_gallery(benchmark::State& state, bool pipelined) {
   ombrix::macos::Accessibility& ax = g.desktop->platform().accessibility;
   long visited = 0;
   std::chrono::steady_clock::duration spent{};
+  const double app_before = cpu_ms_of(g.pid);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     visited = visit(ax, g.window, pipelined);
     spent += std::chrono::steady_clock::now() - start;
   }
+  const double app_spent = cpu_ms_of(g.pid) - app_before;
   state.counters["elements"] = static_cast<double>(visited);
   // Wall milliseconds per visited element: the reads wait on the application.
   state.counters["ms_per_element"] =
       std::chrono::duration<double, std::milli>(spent).count() /
       (static_cast<double>(visited) * static_cast<double>(state.iterations()));
+  state.counters["app_cpu_ms_per_element"] =
+      app_spent / (static_cast<double>(visited) * static_cast<double>(state.iterations()));
 }
 
 void BM_ReadGalleryOneCallAtATime(benchmark::State& state) {
