@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "linux/atspi_calls.h"
 #include "linux/atspi_element.h"
@@ -34,6 +35,33 @@ std::string ascii_lowercase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lowered;
+}
+
+// Whether an element's value is its text or its number shows only in its role,
+// so the first batched read of an element asks for it in a second round
+// (asking an object for an interface it lacks makes toolkits complain). The
+// answer is kept on the object, and later reads ask for it with the rest: the
+// value itself is always read afresh, only the choice of call is remembered.
+GQuark value_fact_key() {
+  static const GQuark key = g_quark_from_static_string("ombrix-value-fact");
+  return key;
+}
+
+std::optional<Fact> remembered_value_fact(AtspiAccessible* accessible) {
+  const auto stored = GPOINTER_TO_UINT(g_object_get_qdata(G_OBJECT(accessible), value_fact_key()));
+  if (stored == 0) return std::nullopt;
+  return static_cast<Fact>(stored - 1);
+}
+
+// Keeps what this read's role showed; a read that did not learn the role keeps the old choice.
+void remember_value_fact(AtspiAccessible* accessible, const ElementFacts& facts) {
+  for (Fact fact : {Fact::kRole, Fact::kStates}) {
+    const auto index = static_cast<unsigned>(fact);
+    if (!facts.read[index] || facts.errors[index] != kAxSuccess) return;
+  }
+  const std::optional<Fact> fact = value_fact(facts.role, facts.states);
+  const guint stored = fact ? static_cast<guint>(*fact) + 1 : 0;
+  g_object_set_qdata(G_OBJECT(accessible), value_fact_key(), GUINT_TO_POINTER(stored));
 }
 
 bool is_window_role(AtspiRole role) {
@@ -147,14 +175,20 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
     reads.assign(attributes.size(), {macos::kAxIllegalArgument, std::nullopt});
     return reads;
   }
+  AtspiAccessible* accessible = accessible_of(element);
   std::vector<Fact> wanted;
+  const auto want = [&wanted](Fact fact) {
+    if (std::find(wanted.begin(), wanted.end(), fact) == wanted.end()) wanted.push_back(fact);
+  };
+  const bool value_wanted =
+      std::find(attributes.begin(), attributes.end(), "AXValue") != attributes.end();
   for (const std::string& attribute : attributes) {
-    for (Fact fact : facts_for(attribute)) {
-      if (std::find(wanted.begin(), wanted.end(), fact) == wanted.end()) wanted.push_back(fact);
-    }
+    for (Fact fact : facts_for(attribute)) want(fact);
+  }
+  if (value_wanted) {
+    if (const std::optional<Fact> value = remembered_value_fact(accessible)) want(*value);
   }
   ElementFacts facts;
-  AtspiAccessible* accessible = accessible_of(element);
   read_facts(accessible, wanted, facts, timeout_ms_);
   // An element that timed out once is not asked again within this read.
   const bool hung = std::any_of(std::begin(facts.errors), std::end(facts.errors),
@@ -169,6 +203,7 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
                         ? window_of_application(element, attribute)
                         : attribute_from_facts(attribute, facts, reader));
   }
+  if (value_wanted) remember_value_fact(accessible, facts);
   return reads;
 }
 

@@ -39,20 +39,15 @@ AttributeRead value_of(ElementFacts& facts, const FactReader& reader) {
   macos::AxError error = kAxSuccess;
   const std::optional<AxRole> role = role_of(facts, reader, error);
   if (!role) return {error, std::nullopt};
-  switch (value_source(role->role)) {
-    case ValueSource::kText:
-      if (auto failed = need(Fact::kText, facts, reader)) return {failed, std::nullopt};
-      return {kAxSuccess, PlatformValue(facts.text)};
-    case ValueSource::kNumber:
-      if (auto failed = need(Fact::kNumber, facts, reader)) return {failed, std::nullopt};
-      return {kAxSuccess, PlatformValue(macos::Number(facts.number))};
-    case ValueSource::kCheckState: {
-      const bool on = has_state(facts.states, ATSPI_STATE_CHECKED) ||
-                      has_state(facts.states, ATSPI_STATE_PRESSED);
-      return {kAxSuccess, PlatformValue(macos::Number(std::int64_t{on ? 1 : 0}))};
-    }
-    case ValueSource::kNone:
-      break;
+  if (const std::optional<Fact> fact = value_fact(facts.role, facts.states)) {
+    if (auto failed = need(*fact, facts, reader)) return {failed, std::nullopt};
+    if (*fact == Fact::kText) return {kAxSuccess, PlatformValue(facts.text)};
+    return {kAxSuccess, PlatformValue(macos::Number(facts.number))};
+  }
+  if (value_source(role->role) == ValueSource::kCheckState) {
+    const bool on = has_state(facts.states, ATSPI_STATE_CHECKED) ||
+                    has_state(facts.states, ATSPI_STATE_PRESSED);
+    return {kAxSuccess, PlatformValue(macos::Number(std::int64_t{on ? 1 : 0}))};
   }
   return {kAxNoValue, std::nullopt};
 }
@@ -71,6 +66,19 @@ std::vector<Fact> facts_for(std::string_view attribute) {
   if (attribute == "AXEnabled" || attribute == "AXFocused") return {Fact::kStates};
   if (attribute == "AXChildren") return {Fact::kChildren};
   return {};
+}
+
+std::optional<Fact> value_fact(AtspiRole role, StateBits states) {
+  switch (value_source(ax_role(role, states).role)) {
+    case ValueSource::kText:
+      return Fact::kText;
+    case ValueSource::kNumber:
+      return Fact::kNumber;
+    case ValueSource::kCheckState:
+    case ValueSource::kNone:
+      break;
+  }
+  return std::nullopt;
 }
 
 AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& facts,

@@ -57,6 +57,10 @@ using FactReader = std::function<void(Fact, ElementFacts&)>;
 // together; what they show may call for more (an element's text or number).
 std::vector<Fact> facts_for(std::string_view attribute);
 
+// The fact an element's AXValue comes from when that is its text or number,
+// judged by its role and states; nothing for other elements.
+std::optional<Fact> value_fact(AtspiRole role, StateBits states);
+
 // The Mac attribute from the element's facts (read through `reader` as
 // needed); kAxAttributeUnsupported for attributes AT-SPI has no counterpart
 // of, kAxNoValue for a counterpart that is empty.
