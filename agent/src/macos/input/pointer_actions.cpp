@@ -53,6 +53,18 @@ std::optional<AgentError> refuse_drop_target(AgentContext& context, Point end) {
   return password_manager_refusal(app->name);
 }
 
+// The point a click or scroll aims at, once the guards allow input there.
+std::variant<Point, AgentError> guarded_point(AgentContext& context, const Target& target,
+                                              const std::optional<WindowTarget>& background) {
+  auto resolved = resolve_point(context, target);
+  if (std::holds_alternative<AgentError>(resolved)) return resolved;
+  if (auto refusal =
+          guard_action(context, std::get<Point>(resolved), background_process(background))) {
+    return std::move(*refusal);
+  }
+  return resolved;
+}
+
 }  // namespace
 
 Point drag_step(Point start, Point end, int k) {
@@ -64,12 +76,9 @@ Point drag_step(Point start, Point end, int k) {
 }
 
 Outcome click(AgentContext& context, const ClickCommand& command, const EventPause& pause) {
-  auto resolved = resolve_point(context, command.target);
+  auto resolved = guarded_point(context, command.target, command.background);
   if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
   const Point point = std::get<Point>(resolved);
-  if (auto refusal = guard_action(context, point, background_process(command.background))) {
-    return std::move(*refusal);
-  }
 
   const EventPoster poster = poster_for(context, pause);
   const std::uint32_t button = button_number(command.button);
@@ -112,12 +121,9 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
 }
 
 Outcome scroll(AgentContext& context, const ScrollCommand& command, const EventPause& pause) {
-  auto resolved = resolve_point(context, command.target);
+  auto resolved = guarded_point(context, command.target, command.background);
   if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
   const Point point = std::get<Point>(resolved);
-  if (auto refusal = guard_action(context, point, background_process(command.background))) {
-    return std::move(*refusal);
-  }
 
   const EventPoster poster = poster_for(context, pause);
   if (!command.background) move_pointer(poster, point, kLeftButton);
