@@ -130,14 +130,16 @@ macos::AttributeRead SimulatedMac::copy_attribute_value(const macos::ElementHand
 std::vector<macos::AttributeRead> SimulatedMac::copy_multiple_attribute_values(
     const macos::ElementHandle& element, std::span<const std::string> attributes) {
   round_trip();
-  if (element) {
-    for (const std::string& attribute : attributes) note_request(element_of(element), attribute);
+  SimElement* target = element ? &element_of(element) : nullptr;
+  // Most scenes watch nothing; a batch then logs nothing.
+  if (target && !target->watched.empty()) {
+    for (const std::string& attribute : attributes) note_request(*target, attribute);
   }
-  const AxError refused = element ? answer(element_of(element)) : macos::kAxIllegalArgument;
+  const AxError refused = target ? answer(*target) : macos::kAxIllegalArgument;
   std::vector<macos::AttributeRead> reads;
   reads.reserve(attributes.size());
   for (const std::string& attribute : attributes) {
-    reads.push_back(refused == macos::kAxSuccess ? read(element_of(element), attribute)
+    reads.push_back(refused == macos::kAxSuccess ? read(*target, attribute)
                                                  : macos::AttributeRead{refused, std::nullopt});
   }
   return reads;

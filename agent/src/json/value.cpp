@@ -36,12 +36,16 @@ Object Object::from_members(std::vector<Member> members) {
 }
 
 void Object::set(std::string name, Value value) {
+  // Builders usually set members in ascending order, so appending needs no search.
+  if (members_.empty() || members_.back().first < name) {
+    members_.emplace_back(std::move(name), std::move(value));
+    return;
+  }
   auto it = lower_bound_by_name(members_, name);
   if (it != members_.end() && it->first == name) {
     it->second = std::move(value);
     return;
   }
-  // Builders usually insert in ascending order; appending is then the common case.
   members_.emplace(it, std::move(name), std::move(value));
 }
 

@@ -57,6 +57,7 @@ TEST(TidyUiText, TrimsUnicodeWhiteSpaceOnly) {
       {"zero width space kept", "\u200bx\u200b", "\u200bx\u200b"},
       {"byte order mark kept", "\ufeff", "\ufeff"},
       {"next line trimmed", "\u0085ok\u0085", "ok"},
+      {"other ASCII controls kept", "\b\037a\016\177", "\b\037a\016\177"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tidy_ui_text(c.text), c.expected) << c.name;

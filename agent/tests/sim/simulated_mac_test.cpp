@@ -95,6 +95,29 @@ TEST(SimulatedMacAccessibility, RoundTripsAndLatency) {
   EXPECT_EQ(mac.round_trips(), 3u);
 }
 
+// Every request for a watched attribute is logged, alone or in a batch, answered or not: tests
+// see through it what the agent asks for.
+TEST(SimulatedMacAccessibility, RequestsForWatchedAttributesAreLogged) {
+  SimulatedMac mac(scene());
+  mac.log().keep_records();
+  mac.scene().find_element("field")->watched.insert("AXTitle");  // whose read fails
+  const ElementHandle field = child(mac, 0);
+  const ElementHandle button = child(mac, 1);
+  const std::vector<std::string> names{"AXRole", "AXTitle"};
+  (void)mac.copy_multiple_attribute_values(field, names);
+  (void)mac.copy_multiple_attribute_values(button, names);
+  (void)mac.copy_attribute_value(field, "AXRole");
+  (void)mac.copy_attribute_value(field, "AXTitle");
+
+  std::vector<std::string> requests;
+  for (const json::Object& record : mac.log().records()) {
+    if (record.find("record")->as_string() != "read") continue;
+    requests.push_back(record.find("element")->as_string() + " " +
+                       record.find("attribute")->as_string());
+  }
+  EXPECT_EQ(requests, (std::vector<std::string>{"field AXTitle", "field AXTitle"}));
+}
+
 // Each call waits on the simulated clock for as long as the application takes, or for the
 // timeout in force when it takes longer: the element's own, else the process default set on
 // the system-wide element, else 6 s. Zero gives the next level back.

@@ -18,10 +18,11 @@ std::int64_t round_coordinate(double value) {
 json::Value frame_json(const Frame& frame) {
   json::Object object;
   object.reserve(4);
+  // In key order, so that each member is appended.
+  object.set("height", round_coordinate(frame.height));
+  object.set("width", round_coordinate(frame.width));
   object.set("x", round_coordinate(frame.x));
   object.set("y", round_coordinate(frame.y));
-  object.set("width", round_coordinate(frame.width));
-  object.set("height", round_coordinate(frame.height));
   return object;
 }
 

@@ -35,6 +35,8 @@ std::size_t start_of_previous(std::string_view text, std::size_t begin, std::siz
 }
 
 bool is_white_space(UChar32 c) {
+  // Most texts start and end in ASCII, whose White_Space characters are these six.
+  if (c >= 0 && c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
   return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
