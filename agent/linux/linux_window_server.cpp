@@ -3,7 +3,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <cstring>
 #include <string>
 
 #include "linux/desktop_windows.h"
@@ -23,6 +22,8 @@ constexpr std::uint32_t kLeftMouseDown = 1;
 constexpr std::uint32_t kLeftMouseUp = 2;
 constexpr std::uint32_t kRightMouseDown = 3;
 constexpr std::uint32_t kRightMouseUp = 4;
+constexpr std::uint32_t kMouseMoved = 5;
+constexpr std::uint32_t kLeftMouseDragged = 6;
 constexpr std::uint32_t kScrollWheel = 22;
 constexpr std::uint32_t kKeyDown = 10;
 constexpr std::uint32_t kKeyUp = 11;
@@ -70,6 +71,53 @@ std::u32string scalar_values(std::u16string_view units) {
     }
   }
   return characters;
+}
+
+// Sends `event` to the hardware's stream, or with a window only to that window.
+// To the hardware's stream the pointer moves to an event's place first; to one
+// window it stays where it is, and only moves and drags are sent as motion.
+void deliver(XInput& input, const SyntheticEvent& event, Window window) {
+  InputDestination to{window};
+  if (event.location) {
+    to.x = static_cast<int>(event.location->x);
+    to.y = static_cast<int>(event.location->y);
+    if (window == None || event.type == kMouseMoved || event.type == kLeftMouseDragged) {
+      input.move(to);
+    }
+  }
+  if (is_button_event(event.type)) {
+    const bool down = event.type == kLeftMouseDown || event.type == kRightMouseDown;
+    input.button(event.type <= kLeftMouseUp ? 1 : 3, down, to);
+  } else if (event.type == kScrollWheel) {
+    // Positive amounts scroll up and left, as on the Mac.
+    auto turn = [&](std::int32_t amount, unsigned int positive, unsigned int negative) {
+      for (std::int32_t i = 0; i < (amount < 0 ? -amount : amount); ++i) {
+        input.button(amount > 0 ? positive : negative, true, to);
+        input.button(amount > 0 ? positive : negative, false, to);
+      }
+    };
+    turn(event.wheel_vertical, kWheelUp, kWheelDown);
+    turn(event.wheel_horizontal, kWheelLeft, kWheelRight);
+  } else if (event.type == kKeyDown || event.type == kKeyUp) {
+    const bool down = event.type == kKeyDown;
+    if (!event.text.empty()) {
+      // A text event types its whole string on the key press.
+      if (down) input.type_text(scalar_values(event.text), to);
+      return;
+    }
+    const std::optional<KeySym> keysym = keysym_for_key_code(event.key_code);
+    if (!keysym) return;
+    const std::vector<KeySym> modifiers = modifier_keysyms(event.flags);
+    if (down) {
+      for (KeySym modifier : modifiers) input.key(modifier, true, to);
+      input.key(*keysym, true, to);
+    } else {
+      input.key(*keysym, false, to);
+      for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+        input.key(*modifier, false, to);
+      }
+    }
+  }
 }
 
 PlatformValue number(double value) {
@@ -141,95 +189,18 @@ void LinuxWindowServer::set_unicode_string(const EventHandle& event, std::u16str
 }
 
 void LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
-  const SyntheticEvent* event = event_of(handle);
-  if (!event) return;
-  if (event->location) input_.move(event->location->x, event->location->y);
-  if (is_button_event(event->type)) {
-    const bool down = event->type == kLeftMouseDown || event->type == kRightMouseDown;
-    input_.button(event->type <= kLeftMouseUp ? 1 : 3, down);
-  } else if (event->type == kScrollWheel) {
-    // Positive amounts scroll up and left, as on the Mac.
-    auto turn = [this](std::int32_t amount, unsigned int positive, unsigned int negative) {
-      for (std::int32_t i = 0; i < (amount < 0 ? -amount : amount); ++i) {
-        input_.button(amount > 0 ? positive : negative, true);
-        input_.button(amount > 0 ? positive : negative, false);
-      }
-    };
-    turn(event->wheel_vertical, kWheelUp, kWheelDown);
-    turn(event->wheel_horizontal, kWheelLeft, kWheelRight);
-  } else if (event->type == kKeyDown || event->type == kKeyUp) {
-    const bool down = event->type == kKeyDown;
-    if (!event->text.empty()) {
-      // A text event types its whole string on the key press.
-      if (down) {
-        input_.type_text(scalar_values(event->text));
-      }
-      return;
-    }
-    const std::optional<KeySym> keysym = keysym_for_key_code(event->key_code);
-    if (!keysym) return;
-    const std::vector<KeySym> modifiers = modifier_keysyms(event->flags);
-    if (down) {
-      for (KeySym modifier : modifiers) input_.key(modifier, true);
-      input_.key(*keysym, true);
-    } else {
-      input_.key(*keysym, false);
-      for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
-        input_.key(*modifier, false);
-      }
-    }
-  }
+  if (const SyntheticEvent* event = event_of(handle)) deliver(input_, *event, None);
 }
 
 void LinuxWindowServer::post_to_pid(macos::Pid pid, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
   if (!event) return;
-  Window target = None;
   for (const DesktopWindow& window : on_screen_windows(x_)) {
     if (window.pid == pid && window.level == kNormalWindowLevel) {
-      target = window.client;
-      break;
+      deliver(input_, *event, window.client);
+      return;
     }
   }
-  if (target == None) return;
-  Display* display = x_.display();
-  XEvent x_event;
-  std::memset(&x_event, 0, sizeof x_event);
-  int root_x = 0;
-  int root_y = 0;
-  Window child = None;
-  if (event->location) {
-    XTranslateCoordinates(display, x_.root(), target, static_cast<int>(event->location->x),
-                          static_cast<int>(event->location->y), &root_x, &root_y, &child);
-  }
-  long mask = 0;
-  if (is_button_event(event->type)) {
-    const bool down = event->type == kLeftMouseDown || event->type == kRightMouseDown;
-    XButtonEvent& button = x_event.xbutton;
-    button.type = down ? ButtonPress : ButtonRelease;
-    button.button = event->type <= kLeftMouseUp ? Button1 : Button3;
-    button.x = root_x;
-    button.y = root_y;
-    button.x_root = event->location ? static_cast<int>(event->location->x) : 0;
-    button.y_root = event->location ? static_cast<int>(event->location->y) : 0;
-    button.same_screen = True;
-    mask = down ? ButtonPressMask : ButtonReleaseMask;
-  } else if ((event->type == kKeyDown || event->type == kKeyUp) && event->text.empty()) {
-    const std::optional<KeySym> keysym = keysym_for_key_code(event->key_code);
-    if (!keysym) return;
-    XKeyEvent& key = x_event.xkey;
-    key.type = event->type == kKeyDown ? KeyPress : KeyRelease;
-    key.keycode = XKeysymToKeycode(display, *keysym);
-    key.same_screen = True;
-    mask = event->type == kKeyDown ? KeyPressMask : KeyReleaseMask;
-  } else {
-    return;
-  }
-  x_event.xany.window = target;
-  x_event.xkey.root = x_.root();
-  x_event.xkey.time = CurrentTime;
-  XSendEvent(display, target, True, mask, &x_event);
-  XFlush(display);
 }
 
 std::optional<std::vector<macos::DisplayId>> LinuxWindowServer::active_display_list(

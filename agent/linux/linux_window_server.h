@@ -5,7 +5,8 @@
 // with the Mac's window-dictionary keys, and a session that is never locked
 // (a headless X server has no lock screen the agent could see). Input for one
 // process (post_to_pid) is sent to that process's front window with
-// XSendEvent; toolkits that ignore synthetic events (GTK 3) drop it.
+// XSendEvent, every kind the hardware's stream gets; toolkits that ignore
+// synthetic events (GTK 3) drop it.
 
 #include <memory>
 

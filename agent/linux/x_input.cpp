@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "linux/key_symbols.h"
@@ -20,31 +21,116 @@ int level_of(Display* display, KeyCode code, KeySym keysym) {
   return -1;
 }
 
+// The state mask a held key adds: its modifier's bit, or 0 for other keys.
+unsigned int modifier_mask(Display* display, KeyCode code) {
+  XModifierKeymap* modifiers = XGetModifierMapping(display);
+  if (!modifiers) return 0;
+  unsigned int mask = 0;
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    for (int i = 0; i < modifiers->max_keypermod; ++i) {
+      if (modifiers->modifiermap[modifier * modifiers->max_keypermod + i] == code) {
+        mask = 1U << modifier;
+      }
+    }
+  }
+  XFreeModifiermap(modifiers);
+  return mask;
+}
+
+// The state mask of a held button; the horizontal wheel's buttons have none.
+unsigned int button_mask(unsigned int number) {
+  return number >= 1 && number <= 5 ? Button1Mask << (number - 1) : 0;
+}
+
+// The members every pointer and key event shares, at `to`'s point.
+template <typename Event>
+void address(Event& event, Display* display, Window root, const InputDestination& to,
+             unsigned int state) {
+  Window child = None;
+  XTranslateCoordinates(display, root, to.window, to.x, to.y, &event.x, &event.y, &child);
+  event.display = display;
+  event.window = to.window;
+  event.root = root;
+  event.time = CurrentTime;
+  event.x_root = to.x;
+  event.y_root = to.y;
+  event.state = state;
+  event.same_screen = True;
+}
+
 }  // namespace
 
 XInput::XInput(XConnection& x) : x_(x) {}
 
-void XInput::move(double x, double y) {
-  XTestFakeMotionEvent(x_.display(), -1, static_cast<int>(x), static_cast<int>(y), CurrentTime);
-  XFlush(x_.display());
+void XInput::move(const InputDestination& to) {
+  if (to.window == None) {
+    XTestFakeMotionEvent(x_.display(), -1, to.x, to.y, CurrentTime);
+    XFlush(x_.display());
+  } else {
+    send(to, MotionNotify, 0);
+  }
 }
 
-void XInput::button(unsigned int number, bool down) {
-  XTestFakeButtonEvent(x_.display(), number, down ? True : False, CurrentTime);
-  XFlush(x_.display());
+void XInput::button(unsigned int number, bool down, const InputDestination& to) {
+  if (to.window == None) {
+    XTestFakeButtonEvent(x_.display(), number, down ? True : False, CurrentTime);
+    XFlush(x_.display());
+  } else {
+    send(to, down ? ButtonPress : ButtonRelease, number);
+  }
 }
 
-bool XInput::key(KeySym keysym, bool down) {
+bool XInput::key(KeySym keysym, bool down, const InputDestination& to) {
   Display* display = x_.display();
   const KeyCode code = XKeysymToKeycode(display, keysym);
   if (code == 0) return false;
   const int level = level_of(display, code, keysym);
   const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-  if (level == 1 && down) XTestFakeKeyEvent(display, shift, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
-  if (level == 1 && !down) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  auto press = [&](KeyCode pressed, bool pressed_down) {
+    if (to.window == None) {
+      XTestFakeKeyEvent(display, pressed, pressed_down ? True : False, CurrentTime);
+    } else {
+      send(to, pressed_down ? KeyPress : KeyRelease, pressed);
+    }
+  };
+  if (level == 1 && down) press(shift, true);
+  press(code, down);
+  if (level == 1 && !down) press(shift, false);
   XFlush(display);
   return true;
+}
+
+// An event's state is what was held before it; the press or release then changes it.
+void XInput::send(const InputDestination& to, int type, unsigned int detail) {
+  Display* display = x_.display();
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.type = type;
+  long mask = 0;
+  unsigned int changes = 0;
+  if (type == ButtonPress || type == ButtonRelease) {
+    address(event.xbutton, display, x_.root(), to, sent_state_);
+    event.xbutton.button = detail;
+    mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+    changes = button_mask(detail);
+  } else if (type == MotionNotify) {
+    address(event.xmotion, display, x_.root(), to, sent_state_);
+    event.xmotion.is_hint = NotifyNormal;
+    mask =
+        PointerMotionMask | (sent_state_ & Button1Mask ? Button1MotionMask | ButtonMotionMask : 0);
+  } else {
+    address(event.xkey, display, x_.root(), to, sent_state_);
+    event.xkey.keycode = detail;
+    mask = type == KeyPress ? KeyPressMask : KeyReleaseMask;
+    changes = modifier_mask(display, static_cast<KeyCode>(detail));
+  }
+  XSendEvent(display, to.window, True, mask, &event);
+  XFlush(display);
+  if (type == ButtonPress || type == KeyPress) {
+    sent_state_ |= changes;
+  } else {
+    sent_state_ &= ~changes;
+  }
 }
 
 const std::vector<KeyCode>& XInput::spare_key_codes() {
@@ -79,7 +165,7 @@ std::uint64_t XInput::mapping_time(KeyCode code) const {
   return mapped == remapped_.end() ? 0 : mapped->second.time;
 }
 
-void XInput::type_text(std::u32string_view text) {
+void XInput::type_text(std::u32string_view text, const InputDestination& to) {
   Display* display = x_.display();
   const std::vector<KeyCode>& spares = spare_key_codes();
   while (!text.empty()) {
@@ -127,8 +213,8 @@ void XInput::type_text(std::u32string_view text) {
     }
     for (char32_t character : text.substr(0, run)) {
       const KeySym keysym = keysym_for_character(character);
-      key(keysym, true);
-      key(keysym, false);
+      key(keysym, true, to);
+      key(keysym, false, to);
     }
     text.remove_prefix(run);
   }

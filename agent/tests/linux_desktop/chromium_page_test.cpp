@@ -28,9 +28,30 @@ std::string page_line(const json::Value& state, std::string_view prefix) {
   return std::string();
 }
 
+struct ClickCounts {
+  int go = -1;
+  int details = -1;
+};
+
 // The page's line of click counts, as it writes it.
-std::string clicks_line(int go, int details) {
-  return "Clicks: Go " + std::to_string(go) + ", Details " + std::to_string(details);
+std::string clicks_line(ClickCounts clicks) {
+  return "Clicks: Go " + std::to_string(clicks.go) + ", Details " + std::to_string(clicks.details);
+}
+
+// The click counts the page shows; -1 each when it shows none.
+ClickCounts clicks_shown(const json::Value& state) {
+  ClickCounts clicks;
+  std::sscanf(page_line(state, "Clicks:").c_str(), "Clicks: Go %d, Details %d", &clicks.go,
+              &clicks.details);
+  return clicks;
+}
+
+// The page's line for a drag between two screen points.
+std::string drag_line(double from_x, double from_y, double to_x, double to_y) {
+  auto point = [](double x, double y) {
+    return std::to_string(static_cast<long>(x)) + "," + std::to_string(static_cast<long>(y));
+  };
+  return "Drag: " + point(from_x, from_y) + " to " + point(to_x, to_y) + " moving";
 }
 
 double scroll_top_shown(const json::Value& state) {
@@ -117,24 +138,20 @@ TEST_F(ChromiumPageTest, StateListsThePageControlsInsideTheBrowserWindow) {
 
 TEST_F(ChromiumPageTest, ClicksOnAButtonAndALinkReachThePage) {
   json::Value state = page_state();
-  int go = -1;
-  int details = -1;
-  ASSERT_EQ(
-      std::sscanf(page_line(state, "Clicks:").c_str(), "Clicks: Go %d, Details %d", &go, &details),
-      2)
-      << "no click counts on the page";
+  const auto [go, details] = clicks_shown(state);
+  ASSERT_GE(go, 0) << "no click counts on the page";
   auto state_showing_clicks = [&](const std::string& expected) {
     return state_when_ready(
         [&](const json::Value& shown) { return page_line(shown, "Clicks:") == expected; });
   };
 
   agent_.result(element_request("click", *find_element(state, "Button", "Go"), state));
-  state = state_showing_clicks(clicks_line(go + 1, details));
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line(go + 1, details));
+  state = state_showing_clicks(clicks_line({go + 1, details}));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details}));
 
   agent_.result(element_request("click", *find_element(state, "Link", "Details"), state));
-  state = state_showing_clicks(clicks_line(go + 1, details + 1));
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line(go + 1, details + 1));
+  state = state_showing_clicks(clicks_line({go + 1, details + 1}));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details + 1}));
 }
 
 TEST_F(ChromiumPageTest, TypedTextReadsBackFromTheInput) {
@@ -164,10 +181,7 @@ TEST_F(ChromiumPageTest, ADragPressesMovesAndReleasesAtItsEndPoints) {
   const double to_y = number(pad, "y") + 150;
   agent_.result(R"({"cmd":"drag")" + point_member("fromX", from_x, "fromY", from_y) +
                 point_member("toX", to_x, "toY", to_y) + "}");
-  const std::string expected = "Drag: " + std::to_string(static_cast<long>(from_x)) + "," +
-                               std::to_string(static_cast<long>(from_y)) + " to " +
-                               std::to_string(static_cast<long>(to_x)) + "," +
-                               std::to_string(static_cast<long>(to_y)) + " moving";
+  const std::string expected = drag_line(from_x, from_y, to_x, to_y);
   state = state_when_ready(
       [&](const json::Value& shown) { return page_line(shown, "Drag:") == expected; });
   EXPECT_EQ(page_line(state, "Drag:"), expected);
@@ -202,6 +216,60 @@ TEST_F(ChromiumPageTest, WheelTurnsScrollTheAreaUnderThePointerBothWays) {
   agent_.result(R"({"cmd":"scroll")" + point_member("x", inside_x, "y", inside_y) + R"(,"dy":20})");
   state = state_when_ready([](const json::Value& shown) { return scroll_top_shown(shown) == 0; });
   EXPECT_EQ(scroll_top_shown(state), 0);
+}
+
+// Input for one process reaches the page by itself while another application
+// is in front: pointer events at their own points, with the button held
+// through a drag, and keys with their modifiers.
+TEST_F(ChromiumPageTest, BackgroundInputReachesThePageBehindAnotherWindow) {
+  json::Value state = page_state();
+  const auto [go, details] = clicks_shown(state);
+  ASSERT_GE(go, 0) << "no click counts on the page";
+  const double top_before = scroll_top_shown(state);
+  const json::Value& window = member(state, "windows").as_array()[0];
+  const std::string background = background_member(window);
+  auto centre = [&](std::string_view role, std::string_view label) {
+    const json::Value frame = member(*find_element(state, role, label), "frame");
+    return point_member("x", number(frame, "x") + number(frame, "width") / 2, "y",
+                        number(frame, "y") + number(frame, "height") / 2);
+  };
+  const json::Value pad = member(*find_element(state, "Image", "Pad"), "frame");
+  const double from_x = number(pad, "x") + 20;
+  const double from_y = number(pad, "y") + 20;
+  const double to_x = number(pad, "x") + 120;
+  const double to_y = number(pad, "y") + 70;
+  const std::string typed = "Zoë Q ✓";
+  {
+    LaunchedApp front(
+        {"yad", "--form", "--title=In front", "--geometry=300x200+900+60", "--field=Note"});
+    ASSERT_TRUE(agent_.state_when([&](const json::Value& shown) {
+      const json::Value* frontmost = shown.as_object().find("frontmost");
+      return frontmost && frontmost->is_object() && number(*frontmost, "pid") == front.pid();
+    })) << "the other window never came in front";
+    agent_.result(R"({"cmd":"click")" + centre("Button", "Go") + background + "}");
+    agent_.result(R"({"cmd":"click")" + centre("TextField", "Name") + background + "}");
+    agent_.result(R"({"cmd":"key","key":"a","modifiers":["command"])" + background + "}");
+    agent_.result(R"({"cmd":"type","text":")" + typed + "\"" + background + "}");
+    agent_.result(R"({"cmd":"drag")" + point_member("fromX", from_x, "fromY", from_y) +
+                  point_member("toX", to_x, "toY", to_y) + background + "}");
+    agent_.result(R"({"cmd":"scroll")" + centre("StaticText", "Line 1") + R"(,"dy":-1)" +
+                  background + "}");
+  }
+
+  // With the other window gone the page is in front again and readable.
+  const std::string dragged = drag_line(from_x, from_y, to_x, to_y);
+  state = state_when_ready([&](const json::Value& shown) {
+    const std::optional<json::Value> field = find_element(shown, "TextField", "Name");
+    return page_line(shown, "Clicks:") == clicks_line({go + 1, details}) && field &&
+           text_of(*field) == typed && page_line(shown, "Drag:") == dragged &&
+           scroll_top_shown(shown) > top_before;
+  });
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details}));
+  const std::optional<json::Value> field = find_element(state, "TextField", "Name");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(text_of(*field), typed);
+  EXPECT_EQ(page_line(state, "Drag:"), dragged);
+  EXPECT_GT(scroll_top_shown(state), top_before);
 }
 
 }  // namespace

@@ -253,6 +253,30 @@ TEST_F(DesktopAgentTest, CommandShortcutsReachTheApplicationAsControl) {
   EXPECT_EQ(text_of(name_field(state)), "final");
 }
 
+// GTK 3 drops events sent to one window, so input for one process leaves a GTK
+// form as it was. Input from the hardware's stream after it still arrives, and
+// once it shows, the form has read the events sent before it.
+TEST_F(DesktopAgentTest, GtkFormsIgnoreBackgroundInput) {
+  LaunchedApp form(kSignInForm);
+  json::Value state = state_with_form_of(form, "Save");
+  agent_.result(element_request("click", name_field(state), state));
+  const json::Value* window = window_of(state, form.pid());
+  ASSERT_NE(window, nullptr);
+  const std::string background = background_member(*window);
+  const json::Value save = member(*find_element(state, "Button", "Save"), "frame");
+  agent_.result(R"({"cmd":"type","text":"ignored")" + background + "}");
+  agent_.result(R"({"cmd":"click","x":)" +
+                std::to_string(static_cast<long>(number(save, "x") + number(save, "width") / 2)) +
+                R"(,"y":)" +
+                std::to_string(static_cast<long>(number(save, "y") + number(save, "height") / 2)) +
+                background + "}");
+  agent_.result(R"({"cmd":"type","text":"typed"})");
+  state = state_when_ready(
+      [](const json::Value& shown) { return text_of(name_field(shown)).ends_with("typed"); });
+  EXPECT_EQ(text_of(name_field(state)), "typed");
+  EXPECT_FALSE(form.output_after_exit(0ms)) << "the form took a background click on Save";
+}
+
 TEST_F(DesktopAgentTest, AnApplicationThatQuitMakesTheSnapshotStale) {
   LaunchedApp form(kSignInForm);
   const json::Value state = state_with_form_of(form, "Save");

@@ -163,6 +163,11 @@ std::string element_request(std::string_view cmd, const json::Value& element,
          std::string(extra) + "}";
 }
 
+std::string background_member(const json::Value& window) {
+  return R"(,"background":{"pid":)" + std::to_string(static_cast<long>(number(window, "pid"))) +
+         R"(,"windowId":)" + std::to_string(static_cast<long>(number(window, "id"))) + "}";
+}
+
 std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
                                         std::string_view label) {
   const json::Value& elements = member(state, "elements");

@@ -70,6 +70,10 @@ bool inside(const json::Value& frame, const json::Value& bounds);
 std::string element_request(std::string_view cmd, const json::Value& element,
                             const json::Value& state, std::string_view extra = "");
 
+// The request member sending input to the process and window of `window`, an
+// entry of a state's window list, with its leading comma.
+std::string background_member(const json::Value& window);
+
 // The first element of a state result with this role and label (or value); nothing when absent.
 std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
                                         std::string_view label);
