@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,13 @@ double cpu_ms_of(pid_t pid) {
   return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// How often this process has given up the processor to wait so far.
+long voluntary_switches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
 Gallery& gallery() {
   static Gallery started = [] {
     Gallery g;
@@ -108,19 +116,25 @@ void read_gallery(benchmark::State& state, bool pipelined) {
   long visited = 0;
   std::chrono::steady_clock::duration spent{};
   const double app_before = cpu_ms_of(g.pid);
+  const long waits_before = voluntary_switches();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     visited = visit(ax, g.window, pipelined);
     spent += std::chrono::steady_clock::now() - start;
   }
   const double app_spent = cpu_ms_of(g.pid) - app_before;
+  const long waits = voluntary_switches() - waits_before;
   state.counters["elements"] = static_cast<double>(visited);
   // Wall milliseconds per visited element: the reads wait on the application.
   state.counters["ms_per_element"] =
       std::chrono::duration<double, std::milli>(spent).count() /
       (static_cast<double>(visited) * static_cast<double>(state.iterations()));
-  state.counters["app_cpu_ms_per_element"] =
-      app_spent / (static_cast<double>(visited) * static_cast<double>(state.iterations()));
+  const double elements_read =
+      static_cast<double>(visited) * static_cast<double>(state.iterations());
+  state.counters["app_cpu_ms_per_element"] = app_spent / elements_read;
+  // Times the reader slept waiting for answers, whatever the load: it wakes for each
+  // arrival of answers, so a round trip of several calls may cost more than one.
+  state.counters["waits_per_element"] = static_cast<double>(waits) / elements_read;
 }
 
 void BM_ReadGalleryOneCallAtATime(benchmark::State& state) {
