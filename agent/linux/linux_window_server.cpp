@@ -28,6 +28,10 @@ constexpr std::uint32_t kScrollWheel = 22;
 constexpr std::uint32_t kKeyDown = 10;
 constexpr std::uint32_t kKeyUp = 11;
 
+// The event field naming the window under the pointer: for background events,
+// the window they are meant for.
+constexpr std::uint32_t kWindowUnderPointerField = 91;
+
 // X buttons of the wheel.
 constexpr unsigned int kWheelUp = 4;
 constexpr unsigned int kWheelDown = 5;
@@ -45,6 +49,7 @@ struct SyntheticEvent {
   std::u16string text;
   std::int32_t wheel_vertical = 0;
   std::int32_t wheel_horizontal = 0;
+  Window window = None;
 };
 
 SyntheticEvent* event_of(const EventHandle& event) {
@@ -172,9 +177,13 @@ EventHandle LinuxWindowServer::create_keyboard_event(const macos::EventSourceHan
   return box_handle<EventHandle>(std::move(event));
 }
 
-// Click counts, and the target window of background events, follow from the
-// timing and the process an event is posted to.
-void LinuxWindowServer::set_integer_field(const EventHandle&, std::uint32_t, std::int64_t) {}
+// Click counts follow from the timing; of the other fields only the window a
+// background event is meant for matters.
+void LinuxWindowServer::set_integer_field(const EventHandle& event, std::uint32_t field,
+                                          std::int64_t value) {
+  SyntheticEvent* target = event_of(event);
+  if (target && field == kWindowUnderPointerField) target->window = static_cast<Window>(value);
+}
 
 void LinuxWindowServer::set_flags(const EventHandle& event, std::uint64_t flags) {
   if (SyntheticEvent* target = event_of(event)) target->flags = flags;
@@ -195,12 +204,17 @@ void LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
 void LinuxWindowServer::post_to_pid(macos::Pid pid, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
   if (!event) return;
+  // The window the event names when the process owns it, else the process's front window.
+  Window front = None;
   for (const DesktopWindow& window : on_screen_windows(x_)) {
-    if (window.pid == pid && window.level == kNormalWindowLevel) {
+    if (window.pid != pid) continue;
+    if (event->window != None && window.client == event->window) {
       deliver(input_, *event, window.client);
       return;
     }
+    if (front == None && window.level == kNormalWindowLevel) front = window.client;
   }
+  if (front != None) deliver(input_, *event, front);
 }
 
 std::optional<std::vector<macos::DisplayId>> LinuxWindowServer::active_display_list(

@@ -4,9 +4,10 @@
 // RandR monitors (one point is one pixel), the window list in stacking order
 // with the Mac's window-dictionary keys, and a session that is never locked
 // (a headless X server has no lock screen the agent could see). Input for one
-// process (post_to_pid) is sent to that process's front window with
-// XSendEvent, every kind the hardware's stream gets; toolkits that ignore
-// synthetic events (GTK 3) drop it.
+// process (post_to_pid) is sent with XSendEvent, every kind the hardware's
+// stream gets, to the window it names when the process owns that window, else
+// to the process's front window; toolkits that ignore synthetic events (GTK 3)
+// drop it.
 
 #include <memory>
 

@@ -65,6 +65,29 @@ std::string point_member(std::string_view x_name, double x, std::string_view y_n
          std::string(y_name) + "\":" + std::to_string(static_cast<long>(y));
 }
 
+// A browser window showing the page at `position` with `size` ("x,y", "w,h").
+// As root in a container the browser's sandbox cannot start; the page is local
+// and the profile private, with nothing asked at first start.
+std::vector<std::string> browser_arguments(const std::filesystem::path& profile,
+                                           const std::string& position, const std::string& size) {
+  return {"chromium",
+          "--no-sandbox",
+          "--user-data-dir=" + profile.string(),
+          "--force-renderer-accessibility",
+          "--no-first-run",
+          "--no-default-browser-check",
+          "--disable-gpu",
+          "--ozone-platform=x11",
+          "--password-store=basic",
+          "--disable-background-networking",
+          "--disable-component-update",
+          "--disable-sync",
+          "--disable-smooth-scrolling",
+          "--window-position=" + position,
+          "--window-size=" + size,
+          std::string("--app=file://") + OMBRIX_EVENT_PAGE};
+}
+
 // One browser for the whole suite, as it takes seconds to start; each test
 // reads the page's lines before acting, so the tests do not depend on order.
 class ChromiumPageTest : public ::testing::Test {
@@ -73,15 +96,7 @@ class ChromiumPageTest : public ::testing::Test {
     profile_ = std::filesystem::temp_directory_path() /
                ("ombrix-chromium-profile-" + std::to_string(::getpid()));
     std::filesystem::create_directories(profile_);
-    // As root in a container the browser's sandbox cannot start; the page is
-    // local and the profile private, with nothing asked at first start.
-    browser_ = std::make_unique<LaunchedApp>(std::vector<std::string>{
-        "chromium", "--no-sandbox", "--user-data-dir=" + profile_.string(),
-        "--force-renderer-accessibility", "--no-first-run", "--no-default-browser-check",
-        "--disable-gpu", "--ozone-platform=x11", "--password-store=basic",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-smooth-scrolling", "--window-position=40,60", "--window-size=800,500",
-        std::string("--app=file://") + OMBRIX_EVENT_PAGE});
+    browser_ = std::make_unique<LaunchedApp>(browser_arguments(profile_, "40,60", "800,500"));
   }
   static void TearDownTestSuite() {
     browser_.reset();
@@ -270,6 +285,45 @@ TEST_F(ChromiumPageTest, BackgroundInputReachesThePageBehindAnotherWindow) {
   EXPECT_EQ(text_of(*field), typed);
   EXPECT_EQ(page_line(state, "Drag:"), dragged);
   EXPECT_GT(scroll_top_shown(state), top_before);
+}
+
+// A background pointer event names its window: with a second window of the
+// browser in front of the page, covering it, clicks go to the named one behind.
+TEST_F(ChromiumPageTest, BackgroundInputGoesToTheWindowItNames) {
+  json::Value state = page_state();
+  const auto [go, details] = clicks_shown(state);
+  ASSERT_GE(go, 0) << "no click counts on the page";
+  const json::Value page_window = member(state, "windows").as_array()[0];
+  auto centre = [&](std::string_view label) {
+    const json::Value frame = member(*find_element(state, "Button", label), "frame");
+    return point_member("x", number(frame, "x") + number(frame, "width") / 2, "y",
+                        number(frame, "y") + number(frame, "height") / 2);
+  };
+  const std::string go_centre = centre("Go");
+  const std::string other_centre = centre("Other window");
+  auto windows_of_browser = [&](const json::Value& shown) {
+    std::size_t count = 0;
+    for (const json::Value& window : member(shown, "windows").as_array()) {
+      if (number(window, "pid") == number(page_window, "pid")) ++count;
+    }
+    return count;
+  };
+
+  agent_.result(element_request("click", *find_element(state, "Button", "Other window"), state));
+  ASSERT_TRUE(agent_.state_when([&](const json::Value& shown) {
+    return windows_of_browser(shown) == 2 &&
+           number(member(shown, "windows").as_array()[0], "id") != number(page_window, "id");
+  })) << "no second window in front";
+  // The page's own button closes the other window again.
+  agent_.result(R"({"cmd":"click")" + go_centre + background_member(page_window) + "}");
+  agent_.result(R"({"cmd":"click")" + other_centre + background_member(page_window) + "}");
+
+  state = state_when_ready([&](const json::Value& shown) {
+    return windows_of_browser(shown) == 1 &&
+           page_line(shown, "Clicks:") == clicks_line({go + 1, details});
+  });
+  EXPECT_EQ(windows_of_browser(state), 1U) << "the click to close went elsewhere";
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details}));
 }
 
 }  // namespace
