@@ -39,7 +39,7 @@ unsigned int modifier_mask(Display* display, KeyCode code) {
 
 // The state mask of a held button; the horizontal wheel's buttons have none.
 unsigned int button_mask(unsigned int number) {
-  return number >= 1 && number <= 5 ? Button1Mask << (number - 1) : 0;
+  return number >= 1 && number <= 5 ? static_cast<unsigned int>(Button1Mask) << (number - 1) : 0U;
 }
 
 // The members every pointer and key event shares, at `to`'s point.

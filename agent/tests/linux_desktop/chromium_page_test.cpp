@@ -153,20 +153,20 @@ TEST_F(ChromiumPageTest, StateListsThePageControlsInsideTheBrowserWindow) {
 
 TEST_F(ChromiumPageTest, ClicksOnAButtonAndALinkReachThePage) {
   json::Value state = page_state();
-  const auto [go, details] = clicks_shown(state);
-  ASSERT_GE(go, 0) << "no click counts on the page";
+  const ClickCounts before = clicks_shown(state);
+  ASSERT_GE(before.go, 0) << "no click counts on the page";
   auto state_showing_clicks = [&](const std::string& expected) {
     return state_when_ready(
         [&](const json::Value& shown) { return page_line(shown, "Clicks:") == expected; });
   };
 
   agent_.result(element_request("click", *find_element(state, "Button", "Go"), state));
-  state = state_showing_clicks(clicks_line({go + 1, details}));
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details}));
+  state = state_showing_clicks(clicks_line({before.go + 1, before.details}));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({before.go + 1, before.details}));
 
   agent_.result(element_request("click", *find_element(state, "Link", "Details"), state));
-  state = state_showing_clicks(clicks_line({go + 1, details + 1}));
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details + 1}));
+  state = state_showing_clicks(clicks_line({before.go + 1, before.details + 1}));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({before.go + 1, before.details + 1}));
 }
 
 TEST_F(ChromiumPageTest, TypedTextReadsBackFromTheInput) {
@@ -238,8 +238,8 @@ TEST_F(ChromiumPageTest, WheelTurnsScrollTheAreaUnderThePointerBothWays) {
 // through a drag, and keys with their modifiers.
 TEST_F(ChromiumPageTest, BackgroundInputReachesThePageBehindAnotherWindow) {
   json::Value state = page_state();
-  const auto [go, details] = clicks_shown(state);
-  ASSERT_GE(go, 0) << "no click counts on the page";
+  const ClickCounts before = clicks_shown(state);
+  ASSERT_GE(before.go, 0) << "no click counts on the page";
   const double top_before = scroll_top_shown(state);
   const json::Value& window = member(state, "windows").as_array()[0];
   const std::string background = background_member(window);
@@ -275,11 +275,11 @@ TEST_F(ChromiumPageTest, BackgroundInputReachesThePageBehindAnotherWindow) {
   const std::string dragged = drag_line(from_x, from_y, to_x, to_y);
   state = state_when_ready([&](const json::Value& shown) {
     const std::optional<json::Value> field = find_element(shown, "TextField", "Name");
-    return page_line(shown, "Clicks:") == clicks_line({go + 1, details}) && field &&
+    return page_line(shown, "Clicks:") == clicks_line({before.go + 1, before.details}) && field &&
            text_of(*field) == typed && page_line(shown, "Drag:") == dragged &&
            scroll_top_shown(shown) > top_before;
   });
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details}));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({before.go + 1, before.details}));
   const std::optional<json::Value> field = find_element(state, "TextField", "Name");
   ASSERT_TRUE(field);
   EXPECT_EQ(text_of(*field), typed);
@@ -291,8 +291,8 @@ TEST_F(ChromiumPageTest, BackgroundInputReachesThePageBehindAnotherWindow) {
 // browser in front of the page, covering it, clicks go to the named one behind.
 TEST_F(ChromiumPageTest, BackgroundInputGoesToTheWindowItNames) {
   json::Value state = page_state();
-  const auto [go, details] = clicks_shown(state);
-  ASSERT_GE(go, 0) << "no click counts on the page";
+  const ClickCounts before = clicks_shown(state);
+  ASSERT_GE(before.go, 0) << "no click counts on the page";
   const json::Value page_window = member(state, "windows").as_array()[0];
   auto centre = [&](std::string_view label) {
     const json::Value frame = member(*find_element(state, "Button", label), "frame");
@@ -320,10 +320,10 @@ TEST_F(ChromiumPageTest, BackgroundInputGoesToTheWindowItNames) {
 
   state = state_when_ready([&](const json::Value& shown) {
     return windows_of_browser(shown) == 1 &&
-           page_line(shown, "Clicks:") == clicks_line({go + 1, details});
+           page_line(shown, "Clicks:") == clicks_line({before.go + 1, before.details});
   });
   EXPECT_EQ(windows_of_browser(state), 1U) << "the click to close went elsewhere";
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({go + 1, details}));
+  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({before.go + 1, before.details}));
 }
 
 }  // namespace
