@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 
 // The value of the page's text line that starts with `prefix`; empty when absent.
 std::string page_line(const json::Value& state, std::string_view prefix) {
-  for (const json::Value& element : member(state, "elements").as_array()) {
+  for (const json::Value& element : elements_of(state)) {
     const std::string value = text_of(element);
     if (text(element, "role") == "StaticText" && value.starts_with(prefix)) return value;
   }

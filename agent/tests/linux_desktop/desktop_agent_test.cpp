@@ -40,7 +40,7 @@ const std::string kVaultCommand =
 
 // The form's first plain (not secure) text field.
 json::Value name_field(const json::Value& state) {
-  for (const json::Value& element : member(state, "elements").as_array()) {
+  for (const json::Value& element : elements_of(state)) {
     if (text(element, "role") == "TextField" && !element.as_object().find("secure")) return element;
   }
   ADD_FAILURE() << "no plain text field";
@@ -138,7 +138,7 @@ TEST_F(DesktopAgentTest, WindowListFollowsStackingWithOwnersTitlesAndBounds) {
   EXPECT_NEAR(number(bounds, "y"), 60, 40);
   EXPECT_GE(number(bounds, "width"), 420);
   EXPECT_GE(number(bounds, "height"), 260);
-  for (const json::Value& element : member(state, "elements").as_array()) {
+  for (const json::Value& element : elements_of(state)) {
     EXPECT_TRUE(inside(member(element, "frame"), bounds)) << text(element, "role");
   }
 
@@ -204,7 +204,7 @@ TEST_F(DesktopAgentTest, TypingSettingAndClickingReachTheForm) {
   EXPECT_TRUE(find_element(state, "TextField", "Grace Hopper")) << "set value not read back";
 
   std::optional<json::Value> password;
-  for (const json::Value& element : member(state, "elements").as_array()) {
+  for (const json::Value& element : elements_of(state)) {
     if (element.as_object().find("secure")) password = element;
   }
   ASSERT_TRUE(password) << "no secure field";
@@ -217,7 +217,7 @@ TEST_F(DesktopAgentTest, TypingSettingAndClickingReachTheForm) {
     const std::optional<json::Value> box = find_element(shown, "CheckBox", "Remember");
     return box && box->as_object().find("focused");
   });
-  for (const json::Value& element : member(state, "elements").as_array()) {
+  for (const json::Value& element : elements_of(state)) {
     if (element.as_object().find("secure")) {
       EXPECT_EQ(element.as_object().find("value"), nullptr) << "a secure field shows its value";
     }

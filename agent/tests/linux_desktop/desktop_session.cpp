@@ -168,11 +168,15 @@ std::string background_member(const json::Value& window) {
          R"(,"windowId":)" + std::to_string(static_cast<long>(number(window, "id"))) + "}";
 }
 
+const json::Array& elements_of(const json::Value& state) {
+  static const json::Array kNoElements;
+  const json::Value* elements = state.is_object() ? state.as_object().find("elements") : nullptr;
+  return elements && elements->is_array() ? elements->as_array() : kNoElements;
+}
+
 std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
                                         std::string_view label) {
-  const json::Value& elements = member(state, "elements");
-  if (!elements.is_array()) return std::nullopt;
-  for (const json::Value& element : elements.as_array()) {
+  for (const json::Value& element : elements_of(state)) {
     const json::Object& fields = element.as_object();
     const json::Value* shown = fields.find("label");
     if (!shown) shown = fields.find("value");

@@ -74,6 +74,10 @@ std::string element_request(std::string_view cmd, const json::Value& element,
 // entry of a state's window list, with its leading comma.
 std::string background_member(const json::Value& window);
 
+// The elements of a state result; none when it lists none, as while the
+// application in front is still starting.
+const json::Array& elements_of(const json::Value& state);
+
 // The first element of a state result with this role and label (or value); nothing when absent.
 std::optional<json::Value> find_element(const json::Value& state, std::string_view role,
                                         std::string_view label);
