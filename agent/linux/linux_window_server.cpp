@@ -17,20 +17,16 @@ using macos::EventHandle;
 using macos::PlatformDictionary;
 using macos::PlatformValue;
 
-// Window-server event types the agent creates.
-constexpr std::uint32_t kLeftMouseDown = 1;
-constexpr std::uint32_t kLeftMouseUp = 2;
-constexpr std::uint32_t kRightMouseDown = 3;
-constexpr std::uint32_t kRightMouseUp = 4;
-constexpr std::uint32_t kMouseMoved = 5;
-constexpr std::uint32_t kLeftMouseDragged = 6;
-constexpr std::uint32_t kScrollWheel = 22;
-constexpr std::uint32_t kKeyDown = 10;
-constexpr std::uint32_t kKeyUp = 11;
-
-// The event field naming the window under the pointer: for background events,
-// the window they are meant for.
-constexpr std::uint32_t kWindowUnderPointerField = 91;
+using macos::kKeyDown;
+using macos::kKeyUp;
+using macos::kLeftMouseDown;
+using macos::kLeftMouseDragged;
+using macos::kLeftMouseUp;
+using macos::kMouseMoved;
+using macos::kRightMouseDown;
+using macos::kRightMouseUp;
+using macos::kScrollWheel;
+using macos::kWindowUnderPointerField;
 
 // X buttons of the wheel.
 constexpr unsigned int kWheelUp = 4;

@@ -19,13 +19,12 @@ void release_counted(const void* ref) noexcept {
   if (--object->references == 0) delete object;
 }
 
-// Window-server event types the simulation tells apart.
-constexpr std::uint32_t kKeyDown = 10;
-constexpr std::uint32_t kKeyUp = 11;
-constexpr std::uint32_t kScrollWheel = 22;
-constexpr std::uint32_t kClickStateField = 1;
-constexpr std::uint32_t kWindowUnderPointerField = 91;
-constexpr std::uint32_t kWindowThatCanHandleField = 92;
+using macos::kClickStateField;
+using macos::kKeyDown;
+using macos::kKeyUp;
+using macos::kScrollWheel;
+using macos::kWindowUnderPointerField;
+using macos::kWindowUnderPointerThatCanHandleField;
 
 // Mouse and drag types move the pointer when posted like hardware input.
 bool moves_pointer(std::uint32_t type) {
@@ -128,7 +127,7 @@ void SimulatedMac::log_event(const SimEvent& event, json::Object record) {
   record.set("wheel2", event.wheels[1]);
   record.set("wheel3", event.wheels[2]);
   record.set("field91", field(kWindowUnderPointerField));
-  record.set("field92", field(kWindowThatCanHandleField));
+  record.set("field92", field(kWindowUnderPointerThatCanHandleField));
   log_.append(std::move(record));
 }
 

@@ -24,6 +24,21 @@ inline constexpr std::int32_t kEventSourceStateHidSystem = 1;
 inline constexpr std::uint32_t kHidEventTap = 0;
 // Scroll unit: lines.
 inline constexpr std::uint32_t kScrollUnitLine = 1;
+// Event types the agent posts.
+inline constexpr std::uint32_t kLeftMouseDown = 1;
+inline constexpr std::uint32_t kLeftMouseUp = 2;
+inline constexpr std::uint32_t kRightMouseDown = 3;
+inline constexpr std::uint32_t kRightMouseUp = 4;
+inline constexpr std::uint32_t kMouseMoved = 5;
+inline constexpr std::uint32_t kLeftMouseDragged = 6;
+inline constexpr std::uint32_t kKeyDown = 10;
+inline constexpr std::uint32_t kKeyUp = 11;
+inline constexpr std::uint32_t kScrollWheel = 22;
+// Integer event fields the agent sets: the click count, and for a background
+// target the window under the pointer and the one that can handle the event.
+inline constexpr std::uint32_t kClickStateField = 1;
+inline constexpr std::uint32_t kWindowUnderPointerField = 91;
+inline constexpr std::uint32_t kWindowUnderPointerThatCanHandleField = 92;
 // Window list options: on screen only (1) and no desktop elements (16).
 inline constexpr std::uint32_t kWindowListOnScreenNoDesktop = 17;
 inline constexpr WindowId kNullWindowId = 0;

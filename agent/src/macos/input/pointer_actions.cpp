@@ -14,10 +14,6 @@
 namespace ombrix::macos {
 namespace {
 
-// Window-server event types and fields.
-constexpr std::uint32_t kMouseMoved = 5;
-constexpr std::uint32_t kLeftMouseDragged = 6;
-constexpr std::uint32_t kClickStateField = 1;
 constexpr std::uint32_t kLeftButton = 0;
 constexpr std::uint32_t kScrollWheelCount = 2;
 

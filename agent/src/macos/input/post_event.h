@@ -12,11 +12,6 @@
 
 namespace ombrix::macos {
 
-// Integer event fields naming the window under the pointer; a background
-// target sets both so that its window takes the event.
-inline constexpr std::uint32_t kWindowUnderPointerField = 91;
-inline constexpr std::uint32_t kWindowUnderPointerThatCanHandleField = 92;
-
 // Everything that posting an event needs: the port, the agent's single event
 // source and the pause after each event.
 struct EventPoster {
