@@ -1,24 +1,21 @@
 #pragma once
 
-// AT-SPI method calls made with libdbus on the application's own connection
-// (libatspi keeps the connection; its blocking calls dispatch events whose
-// handlers make nested calls, which deadlocks without its cache). Calls can be
-// sent together and their answers collected after, one round trip for all.
+// AT-SPI method calls made with libdbus messages rather than libatspi's
+// blocking calls, which dispatch events whose handlers make nested calls (a
+// deadlock without its cache). They go over the agent's own connection to the
+// application's peer-to-peer server where it has one, else over libatspi's
+// connection to it. Calls can be sent together and their answers collected
+// after, one round trip for all.
 
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
-#include <memory>
 #include <vector>
 
+#include "linux/dbus_message.h"
 #include "macos/accessibility.h"
 
 namespace ombrix::linux_desktop {
-
-struct MessageDeleter {
-  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
 
 // A method call on the element's object; null when the element has no
 // application connection.
