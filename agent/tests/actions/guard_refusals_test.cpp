@@ -20,7 +20,6 @@ using Action = std::function<Outcome(AgentContext&, const macos::EventPause&)>;
 constexpr PointTarget kOverEditor{10, 10};
 constexpr PointTarget kOverVault{510, 10};
 constexpr PointTarget kOverBrowser{1010, 10};
-const std::optional<WindowTarget> kNoBackground;
 
 Action click_at(PointTarget point, std::optional<WindowTarget> background = std::nullopt) {
   return [=](AgentContext& c, const macos::EventPause& p) {
