@@ -2,6 +2,8 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
+
 #include "linux/atspi_calls.h"
 #include "linux/atspi_element.h"
 
@@ -11,6 +13,8 @@ extern "C" AtspiAccessible* _atspi_ref_accessible(const char* app, const char* p
 
 namespace ombrix::linux_desktop {
 namespace {
+
+using macos::ElementHandle;
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 
@@ -48,6 +52,9 @@ Message call_for(AtspiAccessible* accessible, Fact fact) {
       return new_property_read(accessible, "org.a11y.atspi.Value", "CurrentValue");
     case Fact::kChildren:
       return new_call(accessible, kAccessible, "GetChildren");
+    case Fact::kLabelledBy:
+      return new_call(accessible, kAccessible, "GetRelationSet");
+    case Fact::kLabelName:  // a call on another object: read_label_name
     case Fact::kCount:
       break;
   }
@@ -67,6 +74,19 @@ std::string string_at(DBusMessageIter& iter) {
     dbus_message_iter_get_basic(&iter, &text);
   }
   return text;
+}
+
+// The object an (so) structure names: its application's bus name and its path.
+ElementHandle object_at(DBusMessageIter& reference) {
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(&reference, &fields);
+  const std::string bus_name = string_at(fields);
+  dbus_message_iter_next(&fields);
+  const char* path = "";
+  if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH) {
+    dbus_message_iter_get_basic(&fields, &path);
+  }
+  return adopt_element(_atspi_ref_accessible(bus_name.c_str(), path));
 }
 
 // Parses a successful reply into the fact; false when it has another shape.
@@ -145,42 +165,87 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
       facts.children.clear();
       for (; dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_STRUCT;
            dbus_message_iter_next(&inner)) {
-        DBusMessageIter child;
-        dbus_message_iter_recurse(&inner, &child);
-        const std::string bus_name = string_at(child);
-        dbus_message_iter_next(&child);
-        const char* path = "";
-        if (dbus_message_iter_get_arg_type(&child) == DBUS_TYPE_OBJECT_PATH) {
-          dbus_message_iter_get_basic(&child, &path);
+        if (ElementHandle child = object_at(inner)) facts.children.push_back(std::move(child));
+      }
+      return true;
+    }
+    case Fact::kLabelledBy: {
+      // a(ua(so)): each relation's type and the objects it names.
+      if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) return false;
+      dbus_message_iter_recurse(&iter, &inner);
+      facts.labelled_by = {};
+      for (; dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_STRUCT;
+           dbus_message_iter_next(&inner)) {
+        DBusMessageIter relation;
+        dbus_message_iter_recurse(&inner, &relation);
+        if (dbus_message_iter_get_arg_type(&relation) != DBUS_TYPE_UINT32) return false;
+        dbus_uint32_t type = 0;
+        dbus_message_iter_get_basic(&relation, &type);
+        dbus_message_iter_next(&relation);
+        if (type != ATSPI_RELATION_LABELLED_BY ||
+            dbus_message_iter_get_arg_type(&relation) != DBUS_TYPE_ARRAY) {
+          continue;
         }
-        if (AtspiAccessible* object = _atspi_ref_accessible(bus_name.c_str(), path)) {
-          facts.children.push_back(adopt_element(object));
+        DBusMessageIter targets;
+        dbus_message_iter_recurse(&relation, &targets);
+        if (dbus_message_iter_get_arg_type(&targets) == DBUS_TYPE_STRUCT) {
+          facts.labelled_by = object_at(targets);
+          break;
         }
       }
       return true;
     }
+    case Fact::kLabelName:
     case Fact::kCount:
       break;
   }
   return false;
 }
 
+// The name of the element that labels this one, a round trip after its relations.
+void read_label_name(ElementFacts& facts, int timeout_ms) {
+  const auto index = static_cast<unsigned>(Fact::kLabelName);
+  facts.read[index] = true;
+  facts.errors[index] = facts.errors[static_cast<unsigned>(Fact::kLabelledBy)];
+  facts.label_name.clear();
+  if (facts.errors[index] != macos::kAxSuccess || !facts.labelled_by) return;
+  constexpr Fact kName[] = {Fact::kName};
+  ElementFacts label;
+  read_facts(accessible_of(facts.labelled_by), kName, label, timeout_ms);
+  facts.errors[index] = label.errors[static_cast<unsigned>(Fact::kName)];
+  facts.label_name = std::move(label.name);
+}
+
 }  // namespace
 
 void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, ElementFacts& facts,
                 int timeout_ms) {
+  std::vector<Fact> direct;
+  bool label_name = false;
+  for (Fact fact : wanted) {
+    if (fact == Fact::kLabelName) {
+      label_name = true;
+    } else {
+      direct.push_back(fact);
+    }
+  }
+  if (label_name && !facts.read[static_cast<unsigned>(Fact::kLabelledBy)] &&
+      std::find(direct.begin(), direct.end(), Fact::kLabelledBy) == direct.end()) {
+    direct.push_back(Fact::kLabelledBy);
+  }
   std::vector<Message> calls;
-  for (Fact fact : wanted) calls.push_back(call_for(accessible, fact));
+  for (Fact fact : direct) calls.push_back(call_for(accessible, fact));
   std::vector<Reply> replies = call_all(accessible, std::move(calls), timeout_ms);
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    const auto index = static_cast<unsigned>(wanted[i]);
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    const auto index = static_cast<unsigned>(direct[i]);
     facts.read[index] = true;
     facts.errors[index] = replies[i].error;
     if (replies[i].error == macos::kAxSuccess &&
-        !parse_reply(replies[i].message.get(), wanted[i], facts)) {
+        !parse_reply(replies[i].message.get(), direct[i], facts)) {
       facts.errors[index] = macos::kAxFailure;
     }
   }
+  if (label_name) read_label_name(facts, timeout_ms);
 }
 
 }  // namespace ombrix::linux_desktop

@@ -56,7 +56,7 @@ AttributeRead value_of(ElementFacts& facts, const FactReader& reader) {
 
 std::vector<Fact> facts_for(std::string_view attribute) {
   if (attribute == "AXRole" || attribute == "AXSubrole") return {Fact::kRole, Fact::kStates};
-  if (attribute == "AXTitle") return {Fact::kRole, Fact::kStates, Fact::kName};
+  if (attribute == "AXTitle") return {Fact::kRole, Fact::kStates, Fact::kName, Fact::kLabelledBy};
   if (attribute == "AXDescription") return {Fact::kDescription};
   if (attribute == "AXPlaceholderValue") return {Fact::kAttributes};
   // The text or number is asked for only once the role shows which the element has:
@@ -95,7 +95,13 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
     if (!role) return {error, std::nullopt};
     if (title_is_value(role->role)) return {kAxNoValue, std::nullopt};
     if ((error = need(Fact::kName, facts, reader))) return {error, std::nullopt};
-    return text_or_nothing(facts.name);
+    if (!facts.name.empty()) return text_or_nothing(facts.name);
+    // Form fields rarely have a name of their own; the label beside them names them
+    // through a relation, which is what a person reads as the field's title.
+    error = need(Fact::kLabelName, facts, reader);
+    if (error == kAxAttributeUnsupported) return {kAxNoValue, std::nullopt};
+    if (error != kAxSuccess) return {error, std::nullopt};
+    return text_or_nothing(facts.label_name);
   }
   if (attribute == "AXDescription") {
     if ((error = need(Fact::kDescription, facts, reader))) return {error, std::nullopt};

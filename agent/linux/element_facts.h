@@ -29,6 +29,8 @@ enum class Fact : unsigned {
   kText,
   kNumber,
   kChildren,
+  kLabelledBy,  // the first element its labelled-by relation names
+  kLabelName,   // that element's name, read once the relation is known
   kCount
 };
 
@@ -48,6 +50,8 @@ struct ElementFacts {
   std::string text;
   double number = 0;
   std::vector<macos::ElementHandle> children;
+  macos::ElementHandle labelled_by;  // empty when no element labels it
+  std::string label_name;
 };
 
 // Reads facts of one element into `facts` on demand.

@@ -163,10 +163,14 @@ TEST_F(DesktopAgentTest, StateListsTheFormAndPaintsOverThePasswordManager) {
   agent_.result(R"({"cmd":"configure","passwordManagers":["vault"]})");
   const json::Value state = agent_.result(R"({"cmd":"state","maxEdge":1280})");
   EXPECT_EQ(window_of(state, vault.pid()), nullptr) << "a password manager's window is listed";
-  for (auto [role, label] : {std::pair{"TextField", ""}, std::pair{"CheckBox", "Remember"},
-                             std::pair{"Button", "Save"}, std::pair{"Button", "Cancel"}}) {
+  // The fields are titled by the labels beside them.
+  for (auto [role, label] : {std::pair{"TextField", "Name"}, std::pair{"TextField", "Password"},
+                             std::pair{"CheckBox", "Remember"}, std::pair{"Button", "Save"},
+                             std::pair{"Button", "Cancel"}}) {
     EXPECT_TRUE(find_element(state, role, label)) << role << " " << label;
   }
+  const std::optional<json::Value> password = find_element(state, "TextField", "Password");
+  EXPECT_TRUE(password && password->as_object().find("secure")) << "the password field";
 
   const json::Value& screenshot = member(state, "screenshot");
   const auto bytes = decode_base64(text(screenshot, "b64"));

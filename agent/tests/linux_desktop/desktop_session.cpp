@@ -178,10 +178,12 @@ std::optional<json::Value> find_element(const json::Value& state, std::string_vi
                                         std::string_view label) {
   for (const json::Value& element : elements_of(state)) {
     const json::Object& fields = element.as_object();
-    const json::Value* shown = fields.find("label");
-    if (!shown) shown = fields.find("value");
+    const auto shows = [&](const char* member) {
+      const json::Value* shown = fields.find(member);
+      return shown && shown->is_string() && shown->as_string() == label;
+    };
     if (fields.find("role") && fields.find("role")->as_string() == role &&
-        (label.empty() || (shown && shown->is_string() && shown->as_string() == label))) {
+        (label.empty() || shows("label") || shows("value"))) {
       return element;
     }
   }

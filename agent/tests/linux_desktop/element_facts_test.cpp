@@ -125,5 +125,82 @@ TEST(ElementFactsTest, ValueFollowsTheRoleWhateverWasReadAhead) {
   }
 }
 
+// A field's own name titles it; without one, the name of the element its
+// labelled-by relation names does, as the label beside a form field. Text
+// whose words are its value has no title, whatever labels it.
+TEST(ElementFactsTest, TitleIsTheNameElseTheLabellingElementsName) {
+  const struct {
+    const char* name;
+    AtspiRole role;
+    std::string own_name;
+    AxError label_error;  // of reading the labelling element's name
+    std::string label_name;
+    std::vector<Fact> asked;
+    AxError error;
+    std::optional<PlatformValue> title;
+  } cases[] = {
+      {"own name",
+       ATSPI_ROLE_PUSH_BUTTON,
+       "Save",
+       kAxSuccess,
+       "Label",
+       {},
+       kAxSuccess,
+       PlatformValue(std::string("Save"))},
+      {"labelled field",
+       ATSPI_ROLE_ENTRY,
+       "",
+       kAxSuccess,
+       "Name",
+       {Fact::kLabelName},
+       kAxSuccess,
+       PlatformValue(std::string("Name"))},
+      {"nothing labels it",
+       ATSPI_ROLE_ENTRY,
+       "",
+       kAxSuccess,
+       "",
+       {Fact::kLabelName},
+       kAxNoValue,
+       std::nullopt},
+      {"relations not offered",
+       ATSPI_ROLE_ENTRY,
+       "",
+       macos::kAxAttributeUnsupported,
+       "",
+       {Fact::kLabelName},
+       kAxNoValue,
+       std::nullopt},
+      {"label did not answer",
+       ATSPI_ROLE_ENTRY,
+       "",
+       kAxCannotComplete,
+       "",
+       {Fact::kLabelName},
+       kAxCannotComplete,
+       std::nullopt},
+      {"static text", ATSPI_ROLE_LABEL, "", kAxSuccess, "Label", {}, kAxNoValue, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementFacts facts;
+    facts.role = c.role;
+    facts.name = c.own_name;
+    for (Fact fact : {Fact::kRole, Fact::kStates, Fact::kName, Fact::kLabelledBy}) {
+      mark(facts, fact);
+    }
+    std::vector<Fact> asked;
+    const FactReader reader = [&](Fact fact, ElementFacts& f) {
+      asked.push_back(fact);
+      f.label_name = c.label_name;
+      mark(f, fact, c.label_error);
+    };
+    const macos::AttributeRead read = attribute_from_facts("AXTitle", facts, reader);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.value, c.title);
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::linux_desktop
