@@ -113,6 +113,9 @@ void read_gallery(benchmark::State& state, bool pipelined) {
     return;
   }
   ombrix::macos::Accessibility& ax = g.desktop->platform().accessibility;
+  // The first read of the tree is left out: the toolkit makes its accessible objects when
+  // first asked for them, which would go to whichever read came first.
+  visit(ax, g.window, pipelined);
   long visited = 0;
   std::chrono::steady_clock::duration spent{};
   const double app_before = cpu_ms_of(g.pid);
