@@ -112,17 +112,23 @@ std::unique_ptr<PeerConnection> PeerConnection::open(std::string_view address, i
     return nullptr;
   }
   int socket = -1;
+  std::string guid;
   for (int i = 0; i < count && socket < 0; ++i) {
     sockaddr_un target{};
     socklen_t length = 0;
-    if (unix_address(entries[i], target, length)) socket = connect_within(target, length, deadline);
+    if (unix_address(entries[i], target, length)) {
+      socket = connect_within(target, length, deadline);
+      const char* named = dbus_address_entry_get_value(entries[i], "guid");
+      guid = named ? named : "";
+    }
   }
   dbus_address_entries_free(entries);
   if (socket < 0) return nullptr;
-  return authenticate(socket, ms_until(deadline));
+  return authenticate(socket, ms_until(deadline), guid);
 }
 
-std::unique_ptr<PeerConnection> PeerConnection::authenticate(int socket, int timeout_ms) {
+std::unique_ptr<PeerConnection> PeerConnection::authenticate(int socket, int timeout_ms,
+                                                             std::string_view guid) {
   std::unique_ptr<PeerConnection> connection(new PeerConnection(socket));
   const int flags = ::fcntl(socket, F_GETFL);
   if (flags < 0 || ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) < 0) return nullptr;
@@ -137,6 +143,8 @@ std::unique_ptr<PeerConnection> PeerConnection::authenticate(int socket, int tim
     if (!connection->receive(deadline) || connection->broken_) return nullptr;
   }
   if (!line.starts_with("OK ") || line.size() != line.find("\r\n") + 2) return nullptr;
+  // A server other than the one the address names (a socket reused since) is not spoken to.
+  if (!guid.empty() && std::string_view(line).substr(3, line.size() - 5) != guid) return nullptr;
   line.clear();
   if (send_all(socket, "BEGIN\r\n", deadline) != Sent::kAll) return nullptr;
   return connection;

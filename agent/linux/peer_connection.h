@@ -24,8 +24,11 @@ class PeerConnection {
   // Connects to a "unix:path=..." or "unix:abstract=..." address and
   // authenticates as this user (EXTERNAL) within `timeout_ms`.
   static std::unique_ptr<PeerConnection> open(std::string_view address, int timeout_ms);
-  // Authenticates over a socket already connected to the server; takes the socket.
-  static std::unique_ptr<PeerConnection> authenticate(int socket, int timeout_ms);
+  // Authenticates over a socket already connected to the server; takes the
+  // socket. The server must name itself `guid` when one is given, as the
+  // address's "guid" key does.
+  static std::unique_ptr<PeerConnection> authenticate(int socket, int timeout_ms,
+                                                      std::string_view guid = {});
 
   ~PeerConnection();
   PeerConnection(const PeerConnection&) = delete;

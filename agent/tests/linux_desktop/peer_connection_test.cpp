@@ -24,6 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const std::string kGuid = "0123456789abcdef0123456789abcdef";
+
 Message call(const char* method) {
   return Message(dbus_message_new_method_call("org.example.App", "/org/a11y/atspi/accessible/1",
                                               "org.a11y.atspi.Accessible", method));
@@ -124,8 +126,7 @@ struct Connected {
   std::unique_ptr<PeerConnection> connection;
 };
 
-Connected connect_scripted(ScriptedPeer::Serve serve,
-                           std::string greeting = "OK 0123456789abcdef\r\n",
+Connected connect_scripted(ScriptedPeer::Serve serve, std::string greeting = "OK " + kGuid + "\r\n",
                            int timeout_ms = 1000) {
   int sockets[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
@@ -255,7 +256,9 @@ TEST(PeerConnection, OpensUnixPathAndAbstractAddressesOnly) {
     bool opens;
   };
   const Case cases[] = {
-      {"unix:path=" + path + ",guid=0123456789abcdef0123456789abcdef", path, false, true},
+      {"unix:path=" + path + ",guid=" + kGuid, path, false, true},
+      // The address names another server than the one listening there now.
+      {"unix:path=" + path + ",guid=fedcba9876543210fedcba9876543210", path, false, false},
       {"unix:abstract=" + abstract, abstract, true, true},
       {"unix:path=" + path + "-nobody", "", false, false},
       {"tcp:host=localhost,port=1", "", false, false},
@@ -277,7 +280,7 @@ TEST(PeerConnection, OpensUnixPathAndAbstractAddressesOnly) {
       ASSERT_EQ(::listen(listener, 1), 0);
       server = std::thread([listener] {
         const int accepted = ::accept(listener, nullptr, nullptr);
-        ScriptedPeer peer(accepted, "OK 0123456789abcdef\r\n",
+        ScriptedPeer peer(accepted, "OK " + kGuid + "\r\n",
                           [](int, std::vector<Message>&) { return false; });
       });
     }
