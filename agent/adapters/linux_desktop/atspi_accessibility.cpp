@@ -10,6 +10,9 @@
 #include "adapters/linux_desktop/atspi_element.h"
 #include "adapters/linux_desktop/dbus_fact_reader.h"
 #include "adapters/linux_desktop/desktop_windows.h"
+#include "adapters/linux_desktop/menu_bar_search.h"
+#include "adapters/linux_desktop/window_elements.h"
+#include "adapters/linux_desktop/window_requests.h"
 
 namespace ombrix::linux_desktop {
 namespace {
@@ -63,11 +66,6 @@ void remember_value_fact(AtspiAccessible* accessible, const ElementFacts& facts)
   const std::optional<Fact> fact = value_fact(facts.role, facts.states);
   const guint stored = fact ? static_cast<guint>(*fact) + 1 : 0;
   g_object_set_qdata(G_OBJECT(accessible), value_fact_key(), GUINT_TO_POINTER(stored));
-}
-
-bool is_window_role(AtspiRole role) {
-  return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG ||
-         role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
 }
 
 }  // namespace
@@ -166,11 +164,45 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
   return {desktop::kAxNoValue, std::nullopt};
 }
 
+AttributeRead AtspiAccessibility::windows_of_application(const ElementHandle& application) {
+  constexpr Fact kChildren[] = {Fact::kChildren};
+  constexpr Fact kRole[] = {Fact::kRole};
+  ElementFacts app_facts;
+  read_facts(accessible_of(application), kChildren, app_facts, timeout_ms_);
+  if (const AxError failed = app_facts.errors[static_cast<unsigned>(Fact::kChildren)]) {
+    return {failed, std::nullopt};
+  }
+  desktop::PlatformArray windows;
+  for (const ElementHandle& child : app_facts.children) {
+    ElementFacts facts;
+    read_facts(accessible_of(child), kRole, facts, timeout_ms_);
+    if (facts.errors[static_cast<unsigned>(Fact::kRole)] == kAxSuccess &&
+        is_window_role(facts.role)) {
+      windows.emplace_back(child);
+    }
+  }
+  return {kAxSuccess, desktop::PlatformValue(std::move(windows))};
+}
+
 AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& element,
                                                        std::string_view attribute) {
   if (!element) return {desktop::kAxIllegalArgument, std::nullopt};
   if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
     return window_of_application(element, attribute);
+  }
+  if (attribute == "AXWindows") return windows_of_application(element);
+  if (attribute == "AXMenuBar") {
+    ElementHandle bar = find_menu_bar(element, timeout_ms_);
+    if (!bar) return {desktop::kAxNoValue, std::nullopt};
+    return {kAxSuccess, desktop::PlatformValue(std::move(bar))};
+  }
+  if (attribute == "AXMinimized" || attribute == "AXCloseButton") {
+    // What the window manager knows of a window, asked of its X window.
+    const std::optional<Window> client = client_of_window(x_, accessible_of(element), timeout_ms_);
+    if (!client) return {desktop::kAxAttributeUnsupported, std::nullopt};
+    if (attribute == "AXMinimized")
+      return {kAxSuccess, desktop::PlatformValue(is_minimized(x_, *client))};
+    return {kAxSuccess, desktop::PlatformValue(close_button_of(*client))};
   }
   ElementFacts facts;
   return attribute_from_facts(attribute, facts,
@@ -221,6 +253,20 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
                                                 const desktop::PlatformValue& value) {
   if (!element) return desktop::kAxIllegalArgument;
   AtspiAccessible* accessible = accessible_of(element);
+  const std::optional<desktop::Point> point =
+      attribute == "AXPosition" ? value.point() : std::nullopt;
+  const std::optional<desktop::Size> size = attribute == "AXSize" ? value.size() : std::nullopt;
+  const bool* minimized = attribute == "AXMinimized" ? value.boolean() : nullptr;
+  if (point || size || minimized) {
+    // A window is placed and minimized by its window manager, through its X window.
+    const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
+    if (!client) return desktop::kAxAttributeUnsupported;
+    if (minimized) {
+      request_minimized(x_, *client, *minimized);
+      return kAxSuccess;
+    }
+    return request_frame(x_, *client, point, size) ? kAxSuccess : desktop::kAxInvalidElement;
+  }
   Message call;
   if (attribute == "AXValue" && value.string()) {
     call = new_call(accessible, "org.a11y.atspi.EditableText", "SetTextContents");
@@ -250,8 +296,19 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
 
 AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::string_view action) {
   if (!element) return desktop::kAxIllegalArgument;
-  if (action != "AXPress") return desktop::kAxActionUnsupported;
+  if (const std::optional<Window> closed = window_closed_by(element)) {
+    if (action != "AXPress") return desktop::kAxActionUnsupported;
+    request_close(x_, *closed);
+    return kAxSuccess;
+  }
   AtspiAccessible* accessible = accessible_of(element);
+  if (action == "AXRaise") {
+    const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
+    if (!client) return desktop::kAxActionUnsupported;
+    return request_raise(x_, *client) ? kAxSuccess : desktop::kAxCannotComplete;
+  }
+  if (action == "AXCancel") return close_menu(element);
+  if (action != "AXPress") return desktop::kAxActionUnsupported;
   const Reply listed =
       call_one(accessible, new_call(accessible, "org.a11y.atspi.Action", "GetActions"), timeout_ms_,
                desktop::kAxActionUnsupported);
@@ -286,6 +343,23 @@ AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::st
   return boolean_answer(done) ? kAxSuccess : desktop::kAxFailure;
 }
 
+// A menu opened by pressing its item in the menu bar closes when the bar's selection is
+// cleared, as a click elsewhere would close it.
+AxError AtspiAccessibility::close_menu(const ElementHandle& element) {
+  constexpr Fact kRoleAndParent[] = {Fact::kRole, Fact::kParent};
+  ElementFacts facts;
+  read_facts(accessible_of(element), kRoleAndParent, facts, timeout_ms_);
+  for (Fact fact : kRoleAndParent) {
+    if (const AxError failed = facts.errors[static_cast<unsigned>(fact)]) return failed;
+  }
+  if (!is_menu_role(facts.role) || !facts.parent) return desktop::kAxActionUnsupported;
+  AtspiAccessible* bar = accessible_of(facts.parent);
+  const Reply cleared = call_one(bar, new_call(bar, "org.a11y.atspi.Selection", "ClearSelection"),
+                                 timeout_ms_, desktop::kAxActionUnsupported);
+  if (cleared.error != kAxSuccess) return cleared.error;
+  return boolean_answer(cleared) ? kAxSuccess : desktop::kAxFailure;
+}
+
 desktop::ElementAtPosition AtspiAccessibility::copy_element_at_position(
     const ElementHandle& system_wide, float x, float y) {
   if (!system_wide) return {desktop::kAxIllegalArgument, {}};
@@ -309,10 +383,11 @@ desktop::ElementPid AtspiAccessibility::get_pid(const ElementHandle& element) {
   return {owner.error, owner.error == kAxSuccess ? owner.pid : 0};
 }
 
-// AT-SPI does not link its windows to X windows.
 desktop::ElementWindow AtspiAccessibility::get_window(const ElementHandle& element) {
   if (!element) return {desktop::kAxIllegalArgument, 0};
-  return {desktop::kAxFailure, 0};
+  const std::optional<Window> client = client_of_window(x_, accessible_of(element), timeout_ms_);
+  if (!client) return {desktop::kAxFailure, 0};
+  return {kAxSuccess, static_cast<desktop::WindowId>(*client)};
 }
 
 }  // namespace ombrix::linux_desktop

@@ -7,8 +7,10 @@
 // (cached trees went stale, and its event handlers deadlock). A single
 // attribute read makes the calls its facts need, one at a time; the batched
 // read sends all of an element's calls at once and then collects the answers. The application's
-// windows are its AXFocusedWindow (the active one) and AXMainWindow; the element at a point belongs
-// to the application owning the front X window there.
+// windows are its AXWindows, AXFocusedWindow (the active one) and AXMainWindow; a window's
+// place, size, minimized state, raising and close button go through its X window and the window
+// manager (window_elements.h). The application's AXMenuBar is the menu bar inside its windows.
+// The element at a point belongs to the application owning the front X window there.
 
 #include <memory>
 
@@ -44,6 +46,8 @@ class AtspiAccessibility final : public desktop::Accessibility {
 
  private:
   AtspiAccessibility(XConnection& x, desktop::ElementHandle desktop);
+  desktop::AxError close_menu(const desktop::ElementHandle& element);
+  desktop::AttributeRead windows_of_application(const desktop::ElementHandle& application);
   desktop::AttributeRead window_of_application(const desktop::ElementHandle& application,
                                                std::string_view attribute);
 

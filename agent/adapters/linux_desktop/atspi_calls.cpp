@@ -17,6 +17,7 @@ struct PendingDeleter {
 using Pending = std::unique_ptr<DBusPendingCall, PendingDeleter>;
 
 DBusConnection* connection_of(AtspiAccessible* accessible) {
+  if (!accessible) return nullptr;
   AtspiObject* object = ATSPI_OBJECT(accessible);
   if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) return nullptr;
   return object->app->bus;

@@ -20,6 +20,7 @@ desktop::ElementHandle adopt_element(AtspiAccessible* accessible) {
 }
 
 AtspiAccessible* accessible_of(const desktop::ElementHandle& element) {
+  if (!element.counted_by(kObjectCounting)) return nullptr;
   return static_cast<AtspiAccessible*>(const_cast<void*>(element.get()));
 }
 

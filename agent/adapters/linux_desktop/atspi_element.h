@@ -11,11 +11,12 @@ namespace ombrix::linux_desktop {
 
 // Takes over a reference libatspi handed out; empty for null.
 desktop::ElementHandle adopt_element(AtspiAccessible* accessible);
-// The object behind a handle made here, borrowed; null for an empty handle.
+// The object behind a handle made here, borrowed; null for an empty handle and for
+// handles of the adapter's own elements (a window's close button).
 AtspiAccessible* accessible_of(const desktop::ElementHandle& element);
 
 // The AXError for a libatspi error (which it then frees); kAxSuccess for none.
 desktop::AxError take_error(GError* error,
-                          desktop::AxError unsupported = desktop::kAxAttributeUnsupported);
+                            desktop::AxError unsupported = desktop::kAxAttributeUnsupported);
 
 }  // namespace ombrix::linux_desktop

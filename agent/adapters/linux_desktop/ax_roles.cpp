@@ -134,6 +134,15 @@ bool is_enabled(StateBits states) {
   return has_state(states, ATSPI_STATE_ENABLED) || has_state(states, ATSPI_STATE_SENSITIVE);
 }
 
+bool is_window_role(AtspiRole role) {
+  return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG ||
+         role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
+}
+
+bool is_menu_role(AtspiRole role) {
+  return role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU;
+}
+
 bool is_shown(AtspiRole role, StateBits states, bool marks_showing) {
   // An application is no widget: it has no showing state of its own.
   if (role == ATSPI_ROLE_APPLICATION) return true;
@@ -143,8 +152,9 @@ bool is_shown(AtspiRole role, StateBits states, bool marks_showing) {
 std::optional<std::size_t> press_action(std::span<const std::string> names) {
   // Best first: an element offering several (a toggle button's "click" and "toggle") is
   // pressed the way a person clicks it.
-  static constexpr std::string_view kPressActions[] = {
-      "click", "press", "activate", "jump", "toggle", "check", "uncheck", "switch", "open"};
+  static constexpr std::string_view kPressActions[] = {"click",  "press",   "activate", "jump",
+                                                       "toggle", "check",   "uncheck",  "switch",
+                                                       "open",   "showmenu"};
   std::optional<std::size_t> chosen;
   std::size_t rank = std::size(kPressActions);
   for (std::size_t index = 0; index < names.size(); ++index) {

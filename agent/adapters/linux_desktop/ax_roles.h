@@ -31,6 +31,13 @@ AxRole ax_role(AtspiRole role, StateBits states);
 // Enabled as the Mac's AXEnabled: GTK 4 sets only sensitive, others both.
 bool is_enabled(StateBits states);
 
+// Whether the role is one of a top-level window's (a frame, a dialog, ...).
+bool is_window_role(AtspiRole role);
+
+// Whether the role belongs to a menu bar or a menu; their items are there to
+// be read while their menus are closed, as on the Mac.
+bool is_menu_role(AtspiRole role);
+
 // Whether the element is on screen: what is not showing (a closed menu's items,
 // a background tab's page, a hidden menu bar) has no place on screen, nor has
 // anything inside it. A toolkit that marks only its windows showing (GTK 4)

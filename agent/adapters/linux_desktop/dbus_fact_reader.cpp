@@ -56,6 +56,15 @@ Message call_for(AtspiAccessible* accessible, Fact fact, const ToolkitHabits& ha
       return new_call(accessible, kAccessible, "GetChildren");
     case Fact::kLabelledBy:
       return new_call(accessible, kAccessible, "GetRelationSet");
+    case Fact::kParent:
+      return new_property_read(accessible, kAccessible, "Parent");
+    case Fact::kKeyBinding: {
+      Message message = new_call(accessible, "org.a11y.atspi.Action", "GetKeyBinding");
+      const dbus_int32_t first = 0;
+      if (message)
+        dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
+      return message;
+    }
     case Fact::kLabelName:  // a call on another object: read_label_name
     case Fact::kCount:
       break;
@@ -153,6 +162,16 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
     case Fact::kText:
       facts.text = string_at(iter);
       return true;
+    case Fact::kKeyBinding:
+      facts.key_binding = string_at(iter);
+      return true;
+    case Fact::kParent:
+      if (!enter_variant(iter, inner) ||
+          dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_STRUCT) {
+        return false;
+      }
+      facts.parent = object_at(inner);
+      return true;
     case Fact::kNumber: {
       if (!enter_variant(iter, inner) ||
           dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_DOUBLE) {
@@ -235,7 +254,7 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
       std::find(direct.begin(), direct.end(), Fact::kLabelledBy) == direct.end()) {
     direct.push_back(Fact::kLabelledBy);
   }
-  if (AtspiApplication* application = ATSPI_OBJECT(accessible)->app) {
+  if (AtspiApplication* application = accessible ? ATSPI_OBJECT(accessible)->app : nullptr) {
     facts.habits = traits_of(application).habits;
   }
   std::vector<Message> calls;

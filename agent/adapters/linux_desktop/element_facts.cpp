@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "adapters/linux_desktop/menu_shortcut.h"
+
 namespace ombrix::linux_desktop {
 namespace {
 
@@ -97,6 +99,10 @@ std::vector<Fact> facts_for(std::string_view attribute) {
   // What is not showing has no size and no children on screen.
   if (attribute == "AXSize") return {Fact::kRole, Fact::kStates, Fact::kExtents};
   if (attribute == "AXEnabled" || attribute == "AXFocused") return {Fact::kStates};
+  if (attribute == "AXMenuItemMarkChar") return {Fact::kStates};
+  if (attribute == "AXMenuItemCmdChar" || attribute == "AXMenuItemCmdModifiers") {
+    return {Fact::kKeyBinding};
+  }
   if (attribute == "AXChildren") return {Fact::kRole, Fact::kStates, Fact::kChildren};
   return {};
 }
@@ -165,11 +171,27 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
                                              : has_state(facts.states, ATSPI_STATE_FOCUSED);
     return {kAxSuccess, PlatformValue(on)};
   }
+  if (attribute == "AXMenuItemMarkChar") {
+    // A checked menu item shows the Mac's check mark.
+    if ((error = need(Fact::kStates, facts, reader))) return {error, std::nullopt};
+    if (!has_state(facts.states, ATSPI_STATE_CHECKED)) return {kAxNoValue, std::nullopt};
+    return {kAxSuccess, PlatformValue("\xE2\x9C\x93")};
+  }
+  if (attribute == "AXMenuItemCmdChar" || attribute == "AXMenuItemCmdModifiers") {
+    // Objects without actions have no shortcut.
+    error = need(Fact::kKeyBinding, facts, reader);
+    if (error == kAxAttributeUnsupported) return {kAxNoValue, std::nullopt};
+    if (error != kAxSuccess) return {error, std::nullopt};
+    const std::optional<MenuShortcutKeys> keys = menu_shortcut(facts.key_binding);
+    if (!keys) return {kAxNoValue, std::nullopt};
+    if (attribute == "AXMenuItemCmdChar") return {kAxSuccess, PlatformValue(keys->character)};
+    return {kAxSuccess, PlatformValue(desktop::Number(keys->modifiers))};
+  }
   if (attribute == "AXChildren") {
     if (!role_of(facts, reader, error)) return {error, std::nullopt};
     if ((error = need(Fact::kChildren, facts, reader))) return {error, std::nullopt};
     desktop::PlatformArray children;
-    if (is_shown(facts.role, facts.states, facts.habits.marks_showing))
+    if (is_shown(facts.role, facts.states, facts.habits.marks_showing) || is_menu_role(facts.role))
       children.assign(facts.children.begin(), facts.children.end());
     return {kAxSuccess, PlatformValue(std::move(children))};
   }

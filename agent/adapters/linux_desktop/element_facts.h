@@ -31,6 +31,8 @@ enum class Fact : unsigned {
   kChildren,
   kLabelledBy,  // the first element its labelled-by relation names
   kLabelName,   // that element's name, read once the relation is known
+  kKeyBinding,  // its first action's key binding (a menu item's shortcut)
+  kParent,
   kCount
 };
 
@@ -63,6 +65,8 @@ struct ElementFacts {
   std::vector<desktop::ElementHandle> children;
   desktop::ElementHandle labelled_by;  // empty when no element labels it
   std::string label_name;
+  std::string key_binding;
+  desktop::ElementHandle parent;
 };
 
 // Reads facts of one element into `facts` on demand.

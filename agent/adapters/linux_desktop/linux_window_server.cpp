@@ -3,11 +3,13 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <string>
 
 #include "adapters/linux_desktop/desktop_windows.h"
 #include "adapters/linux_desktop/key_symbols.h"
 #include "adapters/linux_desktop/ref_box.h"
+#include "adapters/linux_desktop/window_requests.h"
 #include "adapters/linux_desktop/x_displays.h"
 
 namespace ombrix::linux_desktop {
@@ -245,9 +247,28 @@ std::optional<std::uint64_t> LinuxWindowServer::display_mode_pixel_width(desktop
   return std::nullopt;
 }
 
-std::optional<PlatformValue> LinuxWindowServer::copy_window_info(std::uint32_t, desktop::WindowId) {
+std::optional<PlatformValue> LinuxWindowServer::copy_window_info(std::uint32_t option,
+                                                                 desktop::WindowId) {
+  std::vector<DesktopWindow> windows = on_screen_windows(x_);
+  if ((option & desktop::kWindowListOnScreenOnly) == 0) {
+    // Managed windows off screen (minimized ones) follow, as on the Mac.
+    for (const ManagedWindow& managed : managed_windows(x_)) {
+      const bool listed = std::any_of(windows.begin(), windows.end(), [&](const DesktopWindow& w) {
+        return w.client == managed.client;
+      });
+      const std::optional<desktop::Rect> frame =
+          listed ? std::nullopt : client_frame(x_, managed.client);
+      if (!frame) continue;
+      DesktopWindow window;
+      window.client = managed.client;
+      window.pid = managed.pid;
+      window.bounds = *frame;
+      window.title = x_.text(managed.client, "_NET_WM_NAME", "WM_NAME").value_or("");
+      windows.push_back(std::move(window));
+    }
+  }
   desktop::PlatformArray list;
-  for (const DesktopWindow& window : on_screen_windows(x_)) {
+  for (const DesktopWindow& window : windows) {
     PlatformDictionary bounds;
     bounds.set("Height", number(window.bounds.height));
     bounds.set("Width", number(window.bounds.width));

@@ -54,6 +54,9 @@ class Handle {
   // The opaque reference, borrowed; only the issuing adapter interprets it.
   const void* get() const { return ref_; }
   explicit operator bool() const { return ref_ != nullptr; }
+  // Whether the reference is counted by `counting`: an adapter issuing references of
+  // several kinds tells them apart by it.
+  bool counted_by(const RefCounting& counting) const { return counting_ == &counting; }
 
   // Same platform object.
   friend bool operator==(const Handle& a, const Handle& b) { return a.ref_ == b.ref_; }

@@ -113,6 +113,7 @@ TEST(AxRolesTest, PressIsOnlyAnActionThatMeansPressing) {
       {{"SetFocus", "Toggle"}, 1},                       // a Qt check box
       {{"clipboard.copy", "menu.popup"}, std::nullopt},  // a GTK 4 label
       {{"switch"}, 0},                                   // a Gecko tab
+      {{"ShowMenu"}, 0},                                 // a Qt menu in the menu bar
       {{}, std::nullopt},
   };
   for (const auto& c : cases) {

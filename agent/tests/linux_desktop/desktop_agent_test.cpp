@@ -326,5 +326,35 @@ TEST_F(DesktopAgentTest, WaitSeesTheDialogAClickOpens) {
   EXPECT_LT(number(waited, "elapsedMs"), 10000);
 }
 
+// Neither its windows nor its menus are reached once the vault is a password manager.
+TEST_F(DesktopAgentTest, APasswordManagersWindowsAndMenusAreLeftAlone) {
+  LaunchedApp vault({"sh", "-c", "exec " + kVaultCommand});
+  std::optional<double> id;
+  ASSERT_TRUE(agent_.state_when([&](const json::Value& state) {
+    const json::Value* window = window_of(state, vault.pid());
+    if (window) id = number(*window, "id");
+    return window != nullptr && frontmost_pid(state) == vault.pid();
+  }));
+  agent_.result(R"({"cmd":"configure","passwordManagers":["vault"]})");
+  const std::string window = R"({"cmd":"window","window":)" + std::to_string(std::llround(*id));
+  for (const std::string& request :
+       {window + R"(,"action":"move","x":10,"y":10})", window + R"(,"action":"close"})",
+        window + R"(,"action":"raise"})", window + R"(,"action":"minimize"})",
+        std::string(R"({"cmd":"menu"})"), std::string(R"({"cmd":"menu","path":["File"]})")}) {
+    const json::Value answer = agent_.request(request);
+    const json::Value* error = answer.as_object().find("error");
+    ASSERT_NE(error, nullptr) << request;
+    EXPECT_EQ(text(*error, "code"), "password_manager") << request;
+  }
+  const json::Value after = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(window_of(after, vault.pid()), nullptr) << "a password manager's window is listed";
+  EXPECT_EQ(::kill(vault.pid(), 0), 0) << "the password manager's window was closed";
+
+  const json::Value unknown = agent_.request(R"({"cmd":"window","window":1,"action":"raise"})");
+  const json::Value* error = unknown.as_object().find("error");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(text(*error, "code"), "not_found");
+}
+
 }  // namespace
 }  // namespace ombrix::test

@@ -202,8 +202,8 @@ TEST(ElementFactsTest, TitleIsTheNameElseTheLabellingElementsName) {
   }
 }
 
-// What is not showing has no size and no children, so that nothing of it is
-// listed; a toolkit measuring from its window's corner has its window's place
+// What is not showing has no size and no children (but for a menu's items), so
+// that nothing of it is listed; a toolkit measuring from its window's corner has its window's place
 // added to every position.
 TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) {
   const struct {
@@ -213,22 +213,32 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     desktop::Point position;
     desktop::Size size;
     std::size_t children;
+    AtspiRole role;
   } cases[] = {
-      {"showing", bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {30, 40}, 1},
-      {"not showing", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 0},
+      {"showing",
+       bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE),
+       {},
+       {10, 20},
+       {30, 40},
+       1,
+       ATSPI_ROLE_PUSH_BUTTON},
+      {"not showing", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 0, ATSPI_ROLE_PUSH_BUTTON},
       {"GTK 4, visible, in a window at (100, 50)",
        bit(ATSPI_STATE_VISIBLE),
        {false, false, 100, 50},
        {110, 70},
        {30, 40},
-       1},
-      {"GTK 4, hidden", 0, {false, false, 100, 50}, {110, 70}, {0, 0}, 0},
+       1,
+       ATSPI_ROLE_PUSH_BUTTON},
+      {"GTK 4, hidden", 0, {false, false, 100, 50}, {110, 70}, {0, 0}, 0, ATSPI_ROLE_PUSH_BUTTON},
+      // A closed submenu's items are there to be read, as the Mac's are, though not on screen.
+      {"a closed submenu", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 1, ATSPI_ROLE_MENU},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ElementFacts facts;
     facts.habits = c.habits;
-    facts.role = ATSPI_ROLE_PUSH_BUTTON;
+    facts.role = c.role;
     facts.states = c.states;
     facts.extents = {10, 20, 30, 40};
     facts.children.resize(1);

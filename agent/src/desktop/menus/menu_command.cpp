@@ -109,7 +109,8 @@ Outcome press_path(Accessibility& ax, const RunningApp& app, const ElementHandle
     }
     if (index + 1 == path.size()) break;
     if (!opened) opened = found->element;
-    level = menu_entries(ax, found->element, found->children);
+    // Read once the menu is open: applications may fill a menu only as it opens.
+    level = menu_entries(ax, found->element, std::nullopt);
   }
   json::Object result;
   result.set("pressed", json::Array(pressed.begin(), pressed.end()));

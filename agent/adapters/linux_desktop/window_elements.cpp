@@ -1,0 +1,54 @@
+#include "adapters/linux_desktop/window_elements.h"
+
+#include <vector>
+
+#include "adapters/linux_desktop/application_processes.h"
+#include "adapters/linux_desktop/ax_roles.h"
+#include "adapters/linux_desktop/dbus_fact_reader.h"
+#include "adapters/linux_desktop/desktop_windows.h"
+#include "adapters/linux_desktop/ref_box.h"
+#include "adapters/linux_desktop/window_matching.h"
+#include "adapters/linux_desktop/window_requests.h"
+
+namespace ombrix::linux_desktop {
+namespace {
+
+struct CloseButton {
+  Window client = None;
+};
+
+}  // namespace
+
+std::optional<Window> client_of_window(XConnection& x, AtspiAccessible* window, int timeout_ms) {
+  if (!window) return std::nullopt;
+  constexpr Fact kWindowFacts[] = {Fact::kRole, Fact::kName, Fact::kExtents};
+  ElementFacts facts;
+  read_facts(window, kWindowFacts, facts, timeout_ms);
+  for (Fact fact : kWindowFacts) {
+    if (facts.errors[static_cast<unsigned>(fact)] != desktop::kAxSuccess) return std::nullopt;
+  }
+  if (!is_window_role(facts.role)) return std::nullopt;
+  const ProcessAnswer owner = processes_of(std::span(&window, 1), timeout_ms).front();
+  if (owner.error != desktop::kAxSuccess) return std::nullopt;
+  std::vector<WindowCandidate> candidates;
+  for (const ManagedWindow& managed : managed_windows(x)) {
+    if (managed.pid != owner.pid) continue;
+    const std::optional<desktop::Rect> frame = client_frame(x, managed.client);
+    if (!frame) continue;
+    candidates.push_back(
+        {managed.client, x.text(managed.client, "_NET_WM_NAME", "WM_NAME").value_or(""), *frame});
+  }
+  const Extents& e = facts.extents;
+  return matching_client(candidates, facts.name, desktop::Rect{e.x, e.y, e.width, e.height});
+}
+
+desktop::ElementHandle close_button_of(Window client) {
+  return box_handle<desktop::ElementHandle>(CloseButton{client});
+}
+
+std::optional<Window> window_closed_by(const desktop::ElementHandle& element) {
+  if (!element.counted_by(RefBox<CloseButton>::kCounting)) return std::nullopt;
+  return unbox<CloseButton>(element)->client;
+}
+
+}  // namespace ombrix::linux_desktop

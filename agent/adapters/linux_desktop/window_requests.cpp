@@ -1,0 +1,160 @@
+#include "adapters/linux_desktop/window_requests.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "adapters/linux_desktop/desktop_windows.h"
+
+namespace ombrix::linux_desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pager's requests: window managers honour them as the user's own.
+constexpr long kSourcePager = 2;
+// _NET_MOVERESIZE_WINDOW's first item: the gravity, then which of x, y, width and height count.
+constexpr long kStaticGravity = 10;
+constexpr long kMoveFlags = (1L << 8) | (1L << 9);
+constexpr long kResizeFlags = (1L << 10) | (1L << 11);
+constexpr long kSourceFlags = kSourcePager << 12;
+constexpr long kIconicState = 3;
+
+constexpr auto kRequestDeadline = 500ms;
+constexpr auto kPollInterval = 20ms;
+
+// Polls `done` until it holds or the deadline passes; whether it held.
+template <typename Done>
+bool wait_until(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + kRequestDeadline;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+struct FrameExtents {
+  long left = 0, right = 0, top = 0, bottom = 0;
+};
+
+FrameExtents frame_extents(XConnection& x, Window client) {
+  const std::vector<unsigned long> items = x.longs(client, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (items.size() < 4) return {};
+  return {static_cast<long>(items[0]), static_cast<long>(items[1]), static_cast<long>(items[2]),
+          static_cast<long>(items[3])};
+}
+
+bool same(const desktop::Rect& a, const desktop::Rect& b) {
+  return std::abs(a.x - b.x) < 1 && std::abs(a.y - b.y) < 1 && std::abs(a.width - b.width) < 1 &&
+         std::abs(a.height - b.height) < 1;
+}
+
+}  // namespace
+
+std::optional<desktop::Rect> client_frame(XConnection& x, Window client) {
+  Window root = None;
+  int ignored_x = 0;
+  int ignored_y = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  if (!XGetGeometry(x.display(), client, &root, &ignored_x, &ignored_y, &width, &height, &border,
+                    &depth)) {
+    return std::nullopt;
+  }
+  int origin_x = 0;
+  int origin_y = 0;
+  Window child = None;
+  if (!XTranslateCoordinates(x.display(), client, x.root(), 0, 0, &origin_x, &origin_y, &child)) {
+    return std::nullopt;
+  }
+  const FrameExtents extents = frame_extents(x, client);
+  return desktop::Rect{static_cast<double>(origin_x - extents.left),
+                       static_cast<double>(origin_y - extents.top),
+                       static_cast<double>(width + extents.left + extents.right),
+                       static_cast<double>(height + extents.top + extents.bottom)};
+}
+
+bool is_minimized(XConnection& x, Window client) {
+  const std::vector<unsigned long> state = x.longs(client, "WM_STATE", x.atom("WM_STATE"));
+  return !state.empty() && static_cast<long>(state.front()) == kIconicState;
+}
+
+bool request_frame(XConnection& x, Window client, std::optional<desktop::Point> origin,
+                   std::optional<desktop::Size> size) {
+  const std::optional<desktop::Rect> before = client_frame(x, client);
+  if (!before) return false;
+  // Static gravity places the client itself, so the frame's corner is moved by its decorations.
+  const FrameExtents extents = frame_extents(x, client);
+  desktop::Rect wanted = *before;
+  long flags = kStaticGravity | kSourceFlags;
+  long client_x = 0;
+  long client_y = 0;
+  long client_width = 0;
+  long client_height = 0;
+  if (origin) {
+    wanted.x = origin->x;
+    wanted.y = origin->y;
+    client_x = std::lround(origin->x) + extents.left;
+    client_y = std::lround(origin->y) + extents.top;
+    flags |= kMoveFlags;
+  }
+  if (size) {
+    wanted.width = size->width;
+    wanted.height = size->height;
+    client_width = std::max(1L, std::lround(size->width) - extents.left - extents.right);
+    client_height = std::max(1L, std::lround(size->height) - extents.top - extents.bottom);
+    flags |= kResizeFlags;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = client;
+  event.xclient.message_type = x.atom("_NET_MOVERESIZE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = flags;
+  event.xclient.data.l[1] = client_x;
+  event.xclient.data.l[2] = client_y;
+  event.xclient.data.l[3] = client_width;
+  event.xclient.data.l[4] = client_height;
+  XSendEvent(x.display(), x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(x.display());
+  // Done once the frame is as asked; a window keeping a size of its own has settled once
+  // it changed and then held still for a poll.
+  std::optional<desktop::Rect> last = before;
+  wait_until([&] {
+    const std::optional<desktop::Rect> now = client_frame(x, client);
+    if (!now) return true;
+    if (same(*now, wanted)) return true;
+    const bool settled = !same(*now, *before) && same(*now, *last);
+    last = now;
+    return settled;
+  });
+  return client_frame(x, client).has_value();
+}
+
+void request_minimized(XConnection& x, Window client, bool minimized) {
+  if (minimized) {
+    XIconifyWindow(x.display(), client, DefaultScreen(x.display()));
+    XFlush(x.display());
+  } else {
+    x.send_root_message(client, "_NET_ACTIVE_WINDOW", kSourcePager, CurrentTime);
+  }
+  wait_until([&] { return is_minimized(x, client) == minimized; });
+}
+
+bool request_raise(XConnection& x, Window client) {
+  x.send_root_message(client, "_NET_ACTIVE_WINDOW", kSourcePager, CurrentTime);
+  return wait_until([&] { return active_window(x) == client; });
+}
+
+void request_close(XConnection& x, Window client) {
+  x.send_root_message(client, "_NET_CLOSE_WINDOW", CurrentTime, kSourcePager);
+}
+
+}  // namespace ombrix::linux_desktop

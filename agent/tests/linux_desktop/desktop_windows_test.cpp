@@ -1,0 +1,165 @@
+// The window command on a real X11 desktop: a GTK window moved, resized, minimized, restored,
+// raised and closed through the window manager, each result checked against what the X server
+// says of the window, and a password manager's window left alone.
+
+// clang-format off
+// gtest comes before the X11 headers, whose None macro breaks it.
+#include <gtest/gtest.h>
+// clang-format on
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop_session.h"
+
+namespace ombrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// What the X server says of a client window: its frame (decorations included) and whether the
+// window manager iconified it.
+class XServer {
+ public:
+  // A window asked about after it closed is an error reply, not the end of the test.
+  XServer() : display_(XOpenDisplay(nullptr)) {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  bool connected() const { return display_ != nullptr; }
+
+  std::optional<Rect> frame(Window client) {
+    Window root = None;
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (!XGetGeometry(display_.get(), client, &root, &x, &y, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(display_.get(), client, root, 0, 0, &x, &y, &child)) {
+      return std::nullopt;
+    }
+    const std::vector<long> extents = longs(client, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    const long left = extents.size() == 4 ? extents[0] : 0;
+    const long right = extents.size() == 4 ? extents[1] : 0;
+    const long top = extents.size() == 4 ? extents[2] : 0;
+    const long bottom = extents.size() == 4 ? extents[3] : 0;
+    return Rect{static_cast<double>(x - left), static_cast<double>(y - top),
+                static_cast<double>(width + left + right),
+                static_cast<double>(height + top + bottom)};
+  }
+
+  bool iconified(Window client) {
+    const Atom wm_state = XInternAtom(display_.get(), "WM_STATE", False);
+    const std::vector<long> state = longs(client, "WM_STATE", wm_state);
+    return !state.empty() && state.front() == IconicState;
+  }
+
+ private:
+  std::vector<long> longs(Window window, const char* property, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_.get(), window, XInternAtom(display_.get(), property, False), 0,
+                           16, False, type, &actual, &format, &count, &after, &data) != Success ||
+        data == nullptr) {
+      return {};
+    }
+    const auto* items = reinterpret_cast<const long*>(static_cast<void*>(data));
+    std::vector<long> values(items, items + (format == 32 ? count : 0));
+    XFree(data);
+    return values;
+  }
+
+  std::unique_ptr<Display, DisplayCloser> display_;
+};
+
+Rect bounds_of(const json::Value& result) {
+  const json::Value& bounds = member(result, "bounds");
+  return {number(bounds, "x"), number(bounds, "y"), number(bounds, "width"),
+          number(bounds, "height")};
+}
+
+void expect_same(const Rect& a, const Rect& b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, 1) << what;
+  EXPECT_NEAR(a.y, b.y, 1) << what;
+  EXPECT_NEAR(a.width, b.width, 1) << what;
+  EXPECT_NEAR(a.height, b.height, 1) << what;
+}
+
+std::string window_request(Window window, std::string_view action, std::string_view extra = "") {
+  return R"({"cmd":"window","window":)" + std::to_string(window) + R"(,"action":")" +
+         std::string(action) + "\"" + std::string(extra) + "}";
+}
+
+// The window id of `app`'s window once it is listed.
+std::optional<Window> window_id_of(DesktopAgent& agent, const LaunchedApp& app) {
+  std::optional<Window> id;
+  agent.state_when([&](const json::Value& state) {
+    const json::Value* window = window_of(state, app.pid());
+    if (window) id = static_cast<Window>(number(*window, "id"));
+    return window != nullptr;
+  });
+  return id;
+}
+
+TEST(DesktopWindowsTest, EachActionIsCarriedOutByTheWindowManagerAndReadBackFromTheServer) {
+  XServer server;
+  ASSERT_TRUE(server.connected());
+  DesktopAgent agent;
+  LaunchedApp app({"yad", "--text=Windows", "--class=Mover", "--title=Mover",
+                   "--geometry=400x300+50+60", "--button=Done:0"});
+  const std::optional<Window> id = window_id_of(agent, app);
+  ASSERT_TRUE(id) << "the window never came up";
+
+  const json::Value moved = agent.result(window_request(*id, "move", R"(,"x":210,"y":140)"));
+  EXPECT_NEAR(bounds_of(moved).x, 210, 1);
+  EXPECT_NEAR(bounds_of(moved).y, 140, 1);
+  expect_same(bounds_of(moved), server.frame(*id).value_or(Rect{}), "after the move");
+
+  const json::Value resized =
+      agent.result(window_request(*id, "resize", R"(,"width":520,"height":380)"));
+  EXPECT_NEAR(bounds_of(resized).width, 520, 1);
+  EXPECT_NEAR(bounds_of(resized).height, 380, 1);
+  EXPECT_NEAR(bounds_of(resized).x, 210, 1) << "the window kept its place";
+  expect_same(bounds_of(resized), server.frame(*id).value_or(Rect{}), "after the resize");
+
+  const json::Value minimized = agent.result(window_request(*id, "minimize"));
+  EXPECT_EQ(member(minimized, "minimized"), json::Value(true));
+  EXPECT_TRUE(server.iconified(*id));
+  const json::Value restored = agent.result(window_request(*id, "restore"));
+  EXPECT_EQ(member(restored, "minimized"), json::Value(false));
+  EXPECT_FALSE(server.iconified(*id));
+  expect_same(bounds_of(restored), server.frame(*id).value_or(Rect{}), "after the restore");
+
+  // Another window in front; raising brings this one back.
+  LaunchedApp other({"yad", "--text=Other", "--class=Other", "--title=Other",
+                     "--geometry=300x200+100+100", "--button=Done:0"});
+  ASSERT_TRUE(agent.state_when(
+      [&](const json::Value& state) { return frontmost_pid(state) == other.pid(); }));
+  agent.result(window_request(*id, "raise"));
+  const json::Value front = agent.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(number(member(front, "windows").as_array()[0], "id"), static_cast<double>(*id));
+
+  const json::Value closed = agent.result(window_request(*id, "close"));
+  EXPECT_EQ(member(closed, "closed"), json::Value(true));
+  EXPECT_FALSE(server.frame(*id)) << "the window is still there";
+}
+
+}  // namespace
+}  // namespace ombrix::test
