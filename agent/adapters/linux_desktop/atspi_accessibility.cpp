@@ -196,6 +196,27 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
     if (!bar) return {desktop::kAxNoValue, std::nullopt};
     return {kAxSuccess, desktop::PlatformValue(std::move(bar))};
   }
+  if (attribute == "AXPosition" || attribute == "AXSize") {
+    // A window's place is its frame, decorations included, as on the Mac; toolkits other than
+    // GTK 3 give only their client area.
+    constexpr Fact kPlaceFacts[] = {Fact::kRole, Fact::kStates, Fact::kExtents};
+    ElementFacts facts;
+    read_facts(accessible_of(element), kPlaceFacts, facts, timeout_ms_);
+    if (facts.errors[static_cast<unsigned>(Fact::kRole)] == kAxSuccess &&
+        is_window_role(facts.role)) {
+      const std::optional<Window> client =
+          client_of_window(x_, accessible_of(element), timeout_ms_);
+      const std::optional<desktop::Rect> frame = client ? client_frame(x_, *client) : std::nullopt;
+      if (frame && attribute == "AXPosition") {
+        return {kAxSuccess, desktop::PlatformValue(desktop::Point{frame->x, frame->y})};
+      }
+      if (frame) {
+        return {kAxSuccess, desktop::PlatformValue(desktop::Size{frame->width, frame->height})};
+      }
+    }
+    return attribute_from_facts(attribute, facts,
+                                one_call_reader(accessible_of(element), timeout_ms_));
+  }
   if (attribute == "AXMinimized" || attribute == "AXCloseButton") {
     // What the window manager knows of a window, asked of its X window.
     const std::optional<Window> client = client_of_window(x_, accessible_of(element), timeout_ms_);

@@ -152,9 +152,8 @@ bool is_shown(AtspiRole role, StateBits states, bool marks_showing) {
 std::optional<std::size_t> press_action(std::span<const std::string> names) {
   // Best first: an element offering several (a toggle button's "click" and "toggle") is
   // pressed the way a person clicks it.
-  static constexpr std::string_view kPressActions[] = {"click",  "press",   "activate", "jump",
-                                                       "toggle", "check",   "uncheck",  "switch",
-                                                       "open",   "showmenu"};
+  static constexpr std::string_view kPressActions[] = {
+      "click", "press", "activate", "jump", "toggle", "check", "uncheck", "switch", "open"};
   std::optional<std::size_t> chosen;
   std::size_t rank = std::size(kPressActions);
   for (std::size_t index = 0; index < names.size(); ++index) {
@@ -169,6 +168,9 @@ std::optional<std::size_t> press_action(std::span<const std::string> names) {
       }
     }
   }
+  // The first action is the default one; alone and unnamed (LibreOffice's menus), it is what a
+  // press means.
+  if (!chosen && names.size() == 1 && names.front().empty()) chosen = 0;
   return chosen;
 }
 

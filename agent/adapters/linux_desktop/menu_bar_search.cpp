@@ -17,7 +17,7 @@ constexpr std::size_t kMaxElements = 200;
 }  // namespace
 
 desktop::ElementHandle find_menu_bar(const desktop::ElementHandle& application, int timeout_ms) {
-  constexpr Fact kNodeFacts[] = {Fact::kRole, Fact::kStates, Fact::kChildren};
+  constexpr Fact kNodeFacts[] = {Fact::kRole, Fact::kStates, Fact::kChildren, Fact::kExtents};
   ElementFacts app_facts;
   constexpr Fact kChildren[] = {Fact::kChildren};
   read_facts(accessible_of(application), kChildren, app_facts, timeout_ms);
@@ -33,6 +33,7 @@ desktop::ElementHandle find_menu_bar(const desktop::ElementHandle& application, 
     queue.insert(at, children.begin(), children.end());
   }
   std::size_t read = 0;
+  desktop::ElementHandle without_area;
   while (!queue.empty() && read < kMaxElements) {
     auto [element, depth] = std::move(queue.front());
     queue.pop_front();
@@ -40,11 +41,15 @@ desktop::ElementHandle find_menu_bar(const desktop::ElementHandle& application, 
     ElementFacts facts;
     read_facts(accessible_of(element), kNodeFacts, facts, timeout_ms);
     if (facts.errors[static_cast<unsigned>(Fact::kRole)] != desktop::kAxSuccess) continue;
-    if (facts.role == ATSPI_ROLE_MENU_BAR) return element;
+    if (facts.role == ATSPI_ROLE_MENU_BAR) {
+      if (facts.extents.width > 0 && facts.extents.height > 0) return element;
+      if (!without_area) without_area = element;
+      continue;
+    }
     if (depth >= kMaxDepth || !has_state(facts.states, ATSPI_STATE_SHOWING)) continue;
     for (const desktop::ElementHandle& child : facts.children) queue.emplace_back(child, depth + 1);
   }
-  return {};
+  return without_area;
 }
 
 }  // namespace ombrix::linux_desktop

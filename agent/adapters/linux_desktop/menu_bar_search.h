@@ -4,7 +4,9 @@
 // toolkits put it inside a window, so it is looked for in the application's
 // windows, the active one first, breadth first and within a bounded number of
 // levels and elements, so that a large window costs a bounded number of round
-// trips.
+// trips. A menu bar with no area is taken only when no other is found:
+// LibreOffice keeps a second one of its own, which is not the one drawn, and
+// Firefox's hides while it is not in use.
 
 #include "ports/accessibility.h"
 

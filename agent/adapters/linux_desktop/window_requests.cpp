@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -53,6 +54,70 @@ bool same(const desktop::Rect& a, const desktop::Rect& b) {
          std::abs(a.height - b.height) < 1;
 }
 
+struct MoveResize {
+  long flags = 0, x = 0, y = 0, width = 0, height = 0;
+};
+
+// Sends _NET_MOVERESIZE_WINDOW and waits until the frame is as wanted, or has changed from
+// `before` and held still for a poll (a window keeping a size of its own); the frame then,
+// nothing once the window is gone.
+std::optional<desktop::Rect> move_resize(XConnection& x, Window client, const MoveResize& request,
+                                         const desktop::Rect& before, const desktop::Rect& wanted) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = client;
+  event.xclient.message_type = x.atom("_NET_MOVERESIZE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = request.flags;
+  event.xclient.data.l[1] = request.x;
+  event.xclient.data.l[2] = request.y;
+  event.xclient.data.l[3] = request.width;
+  event.xclient.data.l[4] = request.height;
+  XSendEvent(x.display(), x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(x.display());
+  std::optional<desktop::Rect> last = before;
+  wait_until([&] {
+    const std::optional<desktop::Rect> now = client_frame(x, client);
+    if (!now || same(*now, wanted)) return true;
+    const bool settled = !same(*now, before) && same(*now, *last);
+    last = now;
+    return settled;
+  });
+  return client_frame(x, client);
+}
+
+// A maximized or full-screen window keeps its size, and window managers give it back its
+// earlier one when it is moved; it is taken out of those states first, as dragging its edge
+// would.
+void leave_maximized(XConnection& x, Window client) {
+  const std::vector<unsigned long> state = x.longs(client, "_NET_WM_STATE", XA_ATOM);
+  const auto has = [&](const char* name) {
+    return std::find(state.begin(), state.end(), x.atom(name)) != state.end();
+  };
+  const bool maximized = has("_NET_WM_STATE_MAXIMIZED_VERT") || has("_NET_WM_STATE_MAXIMIZED_HORZ");
+  const bool full_screen = has("_NET_WM_STATE_FULLSCREEN");
+  if (!maximized && !full_screen) return;
+  constexpr long kRemove = 0;
+  if (maximized) {
+    x.send_root_message(client, "_NET_WM_STATE", kRemove,
+                        static_cast<long>(x.atom("_NET_WM_STATE_MAXIMIZED_VERT")),
+                        static_cast<long>(x.atom("_NET_WM_STATE_MAXIMIZED_HORZ")));
+  }
+  if (full_screen) {
+    x.send_root_message(client, "_NET_WM_STATE", kRemove,
+                        static_cast<long>(x.atom("_NET_WM_STATE_FULLSCREEN")));
+  }
+  wait_until([&] {
+    const std::vector<unsigned long> now = x.longs(client, "_NET_WM_STATE", XA_ATOM);
+    for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                             "_NET_WM_STATE_FULLSCREEN"}) {
+      if (std::find(now.begin(), now.end(), x.atom(name)) != now.end()) return false;
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 std::optional<desktop::Rect> client_frame(XConnection& x, Window client) {
@@ -87,6 +152,7 @@ bool is_minimized(XConnection& x, Window client) {
 
 bool request_frame(XConnection& x, Window client, std::optional<desktop::Point> origin,
                    std::optional<desktop::Size> size) {
+  leave_maximized(x, client);
   const std::optional<desktop::Rect> before = client_frame(x, client);
   if (!before) return false;
   // Static gravity places the client itself, so the frame's corner is moved by its decorations.
@@ -111,31 +177,9 @@ bool request_frame(XConnection& x, Window client, std::optional<desktop::Point> 
     client_height = std::max(1L, std::lround(size->height) - extents.top - extents.bottom);
     flags |= kResizeFlags;
   }
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = client;
-  event.xclient.message_type = x.atom("_NET_MOVERESIZE_WINDOW");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = flags;
-  event.xclient.data.l[1] = client_x;
-  event.xclient.data.l[2] = client_y;
-  event.xclient.data.l[3] = client_width;
-  event.xclient.data.l[4] = client_height;
-  XSendEvent(x.display(), x.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
-  XFlush(x.display());
-  // Done once the frame is as asked; a window keeping a size of its own has settled once
-  // it changed and then held still for a poll.
-  std::optional<desktop::Rect> last = before;
-  wait_until([&] {
-    const std::optional<desktop::Rect> now = client_frame(x, client);
-    if (!now) return true;
-    if (same(*now, wanted)) return true;
-    const bool settled = !same(*now, *before) && same(*now, *last);
-    last = now;
-    return settled;
-  });
-  return client_frame(x, client).has_value();
+  return move_resize(x, client, {flags, client_x, client_y, client_width, client_height}, *before,
+                     wanted)
+      .has_value();
 }
 
 void request_minimized(XConnection& x, Window client, bool minimized) {

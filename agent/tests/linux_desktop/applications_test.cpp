@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,11 @@ struct Application {
   // loaded again), and what shows after it; empty key for none.
   const char* round_key;
   Shown round_shows;
+  // Its menu bar (none: `menu` answers not_found), and the menu paths that select all the text
+  // and make it uppercase (none: the menus are only listed).
+  bool menu_bar;
+  std::vector<std::string> select_all;
+  std::vector<std::string> upper_case;
 };
 
 // Whether `pid` is `launcher` or a process it started (the word processor's
@@ -82,7 +88,10 @@ const Application kApplications[] = {
      {"TextArea", ""},
      6,
      "s",
-     {"Button", "Cancel"}},
+     {"Button", "Cancel"},
+     true,
+     {"Edit", "Select All"},
+     {"Edit", "Convert", "To Uppercase"}},
     {"gtk4_demo",
      {"gtk4-demo"},
      {"Button", "Search"},
@@ -91,7 +100,10 @@ const Application kApplications[] = {
      {"TextField", ""},
      0,
      "",
-     {"", ""}},
+     {"", ""},
+     false,
+     {},
+     {}},
     {"qt5_editor",
      {"featherpad"},
      {"TextArea", ""},
@@ -100,7 +112,10 @@ const Application kApplications[] = {
      {"TextArea", ""},
      5,
      "s",
-     {"Button", "Cancel"}},
+     {"Button", "Cancel"},
+     true,
+     {"Edit", "Select All"},
+     {"Edit", "To Upper Case"}},
     {"gecko_browser",
      {"firefox-esr", "--no-remote", "--new-instance", "--profile", kHome,
       "file://" OMBRIX_TEXT_PAGE},
@@ -110,7 +125,10 @@ const Application kApplications[] = {
      {"TextArea", "Notes"},
      0,
      "r",
-     {"StaticText", "clicked 0"}},
+     {"StaticText", "clicked 0"},
+     true,
+     {},
+     {}},
     // Typing shows in the paragraph under the caret; the body takes no value. Its menu bar
     // is there twice, its own and GTK's, both marked showing.
     {"office_writer",
@@ -121,7 +139,10 @@ const Application kApplications[] = {
      {"TextArea", ""},
      22,
      "s",
-     {"Button", "Cancel"}},
+     {"Button", "Cancel"},
+     true,
+     {"Edit", "Select All"},
+     {"Format", "Text", "UPPERCASE"}},
 };
 
 class ApplicationsTest : public ::testing::TestWithParam<Application> {
@@ -176,6 +197,65 @@ class ApplicationsTest : public ::testing::TestWithParam<Application> {
           return find_element(result, wanted.role, wanted.label).has_value();
         },
         timeout);
+  }
+
+  // The front window moved and resized as asked, as the next window list says too.
+  void check_window_actions() {
+    const json::Value before = state();
+    const json::Value* window = window_of(before, frontmost_pid(before));
+    ASSERT_NE(window, nullptr);
+    const std::string request =
+        R"({"cmd":"window","window":)" + std::to_string(std::llround(number(*window, "id")));
+    // Resized first: a window that fills the screen is kept on it when moved.
+    agent_.result(request + R"(,"action":"resize","width":900,"height":640})");
+    const json::Value moved = agent_.result(request + R"(,"action":"move","x":60,"y":40})");
+    const json::Value& bounds = member(moved, "bounds");
+    EXPECT_NEAR(number(bounds, "x"), 60, 1);
+    EXPECT_NEAR(number(bounds, "y"), 40, 1);
+    EXPECT_NEAR(number(bounds, "width"), 900, 1);
+    EXPECT_NEAR(number(bounds, "height"), 640, 1);
+    const json::Value after = state();
+    const json::Value* listed = window_of(after, frontmost_pid(after));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(member(*listed, "bounds"), bounds);
+  }
+
+  // The menu bar is listed; where the paths are known, the text is selected and made uppercase
+  // through the menus.
+  void check_menus() {
+    const Application& application = GetParam();
+    const json::Value listed = agent_.request(R"({"cmd":"menu"})", kWatchdog);
+    if (!application.menu_bar) {
+      EXPECT_EQ(text(member(listed, "error"), "code"), "not_found");
+      return;
+    }
+    ASSERT_EQ(member(listed, "ok"), json::Value(true)) << json::to_compact_string(listed);
+    const json::Array& menus = member(member(listed, "result"), "menus").as_array();
+    ASSERT_FALSE(menus.empty());
+    if (application.select_all.empty()) return;
+    const auto press = [&](const std::vector<std::string>& path) {
+      json::Array titles(path.begin(), path.end());
+      const json::Value pressed =
+          agent_.request(R"({"cmd":"menu","path":)" +
+                             json::to_compact_string(json::Value(std::move(titles))) + "}",
+                         kWatchdog);
+      EXPECT_EQ(member(pressed, "ok"), json::Value(true)) << json::to_compact_string(pressed);
+    };
+    agent_.result(R"({"cmd":"type","text":" menu words"})");
+    ASSERT_TRUE(agent_.state_when([](const json::Value& result) {
+      for (const json::Value& element : elements_of(result)) {
+        if (text_of(element).find("menu words") != std::string::npos) return true;
+      }
+      return false;
+    })) << "the typed text did not show";
+    press(application.select_all);
+    press(application.upper_case);
+    EXPECT_TRUE(agent_.state_when([](const json::Value& result) {
+      for (const json::Value& element : elements_of(result)) {
+        if (text_of(element).find("MENU WORDS") != std::string::npos) return true;
+      }
+      return false;
+    })) << "the text did not become uppercase";
   }
 
   static std::filesystem::path home_;
@@ -249,7 +329,9 @@ TEST_P(ApplicationsTest, ListsWhatIsOnScreenAndTakesInput) {
     EXPECT_TRUE(shown) << "setValue answered ok, but the value did not change";
   }
 
-  if (!*application.round_key) return;
+  check_window_actions();
+  check_menus();
+  if (HasFailure() || !*application.round_key) return;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     agent_.request(std::string(R"({"cmd":"key","key":")") + application.round_key +

@@ -101,14 +101,17 @@ Outcome press_path(Accessibility& ax, const RunningApp& app, const ElementHandle
       close_menus();
       return disabled(found->title);
     }
+    const bool last = index + 1 == path.size();
     const AxError result = ax.perform_action(found->element, "AXPress");
-    if (!accepted(result)) {
+    // A menu that is not opened by a press still gives its items, which are pressed closed.
+    const bool passed_closed = !last && result == kAxActionUnsupported && found->children;
+    if (!accepted(result) && !passed_closed) {
       close_menus();
       return AgentError{ErrorCode::kFailed,
                         found->title + " did not accept a press (" + std::to_string(result) + ")"};
     }
-    if (index + 1 == path.size()) break;
-    if (!opened) opened = found->element;
+    if (last) break;
+    if (!opened && !passed_closed) opened = found->element;
     // Read once the menu is open: applications may fill a menu only as it opens.
     level = menu_entries(ax, found->element, std::nullopt);
   }
