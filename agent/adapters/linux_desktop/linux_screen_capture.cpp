@@ -220,15 +220,15 @@ desktop::JpegResult LinuxScreenCapture::encode_jpeg(const desktop::ImageHandle& 
   return std::move(*jpeg);
 }
 
-std::optional<desktop::RgbImage> LinuxScreenCapture::copy_pixels(
-    const desktop::ImageHandle& image) {
+desktop::ImageHandle LinuxScreenCapture::draw_on_pixels(
+    desktop::ImageHandle image, const std::function<void(desktop::PixelView)>& draw) {
   const sim::RgbImage* pixels = unbox<sim::RgbImage>(image);
-  if (!pixels) return std::nullopt;
-  return *pixels;
-}
-
-desktop::ImageHandle LinuxScreenCapture::create_image(desktop::RgbImage pixels) {
-  return box_handle<desktop::ImageHandle>(std::move(pixels));
+  if (!pixels) return {};
+  // The only reference may change its picture: no one else can see it.
+  const auto* box = static_cast<const RefBox<sim::RgbImage>*>(image.get());
+  if (box->references.load() != 1) image = box_handle<desktop::ImageHandle>(*pixels);
+  draw(desktop::PixelView::of(*unbox<sim::RgbImage>(image)));
+  return image;
 }
 
 }  // namespace ombrix::linux_desktop

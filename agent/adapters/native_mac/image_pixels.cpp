@@ -22,35 +22,17 @@ CfRef<CGContextRef> rgbx_context(std::vector<std::uint8_t>& rgbx, std::size_t wi
 
 }  // namespace
 
-std::optional<desktop::RgbImage> copy_pixels(CGImageRef image) {
+CGImageRef draw_on_pixels(CGImageRef image, const std::function<void(desktop::PixelView)>& draw) {
   const std::size_t width = CGImageGetWidth(image);
   const std::size_t height = CGImageGetHeight(image);
-  if (width == 0 || height == 0) return std::nullopt;
+  if (width == 0 || height == 0) return nullptr;
   std::vector<std::uint8_t> rgbx(width * height * kContextBytesPerPixel);
   const CfRef<CGContextRef> context = rgbx_context(rgbx, width, height);
-  if (!context) return std::nullopt;
+  if (!context) return nullptr;
   CGContextDrawImage(context.get(),
                      CGRect{{0, 0}, {static_cast<CGFloat>(width), static_cast<CGFloat>(height)}},
                      image);
-  desktop::RgbImage pixels(width, height);
-  for (std::size_t from = 0, to = 0; to < pixels.pixels.size(); from += 4, to += 3) {
-    pixels.pixels[to] = rgbx[from];
-    pixels.pixels[to + 1] = rgbx[from + 1];
-    pixels.pixels[to + 2] = rgbx[from + 2];
-  }
-  return pixels;
-}
-
-CGImageRef create_image(const desktop::RgbImage& pixels) {
-  if (pixels.width == 0 || pixels.height == 0) return nullptr;
-  std::vector<std::uint8_t> rgbx(pixels.width * pixels.height * kContextBytesPerPixel);
-  for (std::size_t from = 0, to = 0; from < pixels.pixels.size(); from += 3, to += 4) {
-    rgbx[to] = pixels.pixels[from];
-    rgbx[to + 1] = pixels.pixels[from + 1];
-    rgbx[to + 2] = pixels.pixels[from + 2];
-  }
-  const CfRef<CGContextRef> context = rgbx_context(rgbx, pixels.width, pixels.height);
-  if (!context) return nullptr;
+  draw({rgbx.data(), width, height, width * kContextBytesPerPixel, kContextBytesPerPixel});
   // The image is a copy: the context's memory goes when this returns.
   return CGBitmapContextCreateImage(context.get());
 }

@@ -128,13 +128,9 @@ desktop::JpegResult NativeScreenCapture::encode_jpeg(const desktop::ImageHandle&
   return mac::encode_jpeg(image_of(image), quality);
 }
 
-std::optional<desktop::RgbImage> NativeScreenCapture::copy_pixels(
-    const desktop::ImageHandle& image) {
-  return mac::copy_pixels(image_of(image));
-}
-
-desktop::ImageHandle NativeScreenCapture::create_image(desktop::RgbImage pixels) {
-  return desktop::ImageHandle::adopt(mac::create_image(pixels), kImageCounting);
+desktop::ImageHandle NativeScreenCapture::draw_on_pixels(
+    desktop::ImageHandle image, const std::function<void(desktop::PixelView)>& draw) {
+  return desktop::ImageHandle::adopt(mac::draw_on_pixels(image_of(image), draw), kImageCounting);
 }
 
 }  // namespace ombrix::mac

@@ -3,11 +3,11 @@
 // Screen capture as the agent uses it: the shareable content (displays and
 // applications), a content filter for one display leaving out some
 // applications, a screenshot at a configured size, and JPEG encoding into
-// memory, with a way through the agent's own hands in between (the image's
-// pixels copied out, and an image made of pixels). The two asynchronous calls deliver through a
-// completion handler that the platform may run on any thread, before or after the call returns, or
-// never; the adapter keeps its copy of the handler for as long as it may still
-// run it. Every object is an owned handle; a handler receives its own
+// memory, with a way through the agent's own hands in between (drawing on the
+// image's pixels). The two asynchronous calls deliver through a completion
+// handler that the platform may run on any thread, before or after the call
+// returns, or never; the adapter keeps its copy of the handler for as long as it
+// may still run it. Every object is an owned handle; a handler receives its own
 // reference to what it is given.
 
 #include <cstdint>
@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "ports/handle.h"
+#include "ports/pixel_view.h"
 #include "ports/platform_types.h"
-#include "ports/rgb_image.h"
 
 namespace ombrix::desktop {
 
@@ -98,12 +98,14 @@ class ScreenCapture {
   // the image added with the lossy compression quality, finalized; the
   // buffer's bytes on success.
   virtual JpegResult encode_jpeg(const ImageHandle& image, double quality) = 0;
-  // The image's pixels in sRGB: a bitmap context over memory of the agent's,
-  // the image drawn into it. Nothing when the platform makes no context.
-  virtual std::optional<RgbImage> copy_pixels(const ImageHandle& image) = 0;
-  // An image of `pixels` (sRGB, taken over) for encode_jpeg: a bitmap context's image.
-  // Empty when the platform makes none.
-  virtual ImageHandle create_image(RgbImage pixels) = 0;
+  // An image of `image`'s pixels after `draw` changed them in place, for
+  // encode_jpeg: on a Mac an sRGB bitmap context over memory of the agent's, the
+  // image drawn into it, `draw` run on that memory, the context's image; an
+  // adapter whose images are its own pixels draws on them where `image` is the
+  // only reference (nothing else can see the change), else on a copy. Empty
+  // when the platform makes no context or image.
+  virtual ImageHandle draw_on_pixels(ImageHandle image,
+                                     const std::function<void(PixelView)>& draw) = 0;
 };
 
 }  // namespace ombrix::desktop

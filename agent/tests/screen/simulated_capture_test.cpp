@@ -4,11 +4,11 @@
 #include <string>
 #include <thread>
 
-#include "desktop/capture/completion_slot.h"
-#include "screenshot_decoding.h"
 #include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "adapters/simulated_mac/capture/simulated_screen_capture.h"
 #include "adapters/simulated_mac/scene_loader.h"
+#include "desktop/capture/completion_slot.h"
+#include "screenshot_decoding.h"
 
 namespace ombrix::sim {
 namespace {
@@ -119,6 +119,34 @@ TEST(SimulatedCaptureTest, DrawsTheDisplayWithoutTheExcludedApplicationsWindows)
       if (exclude) {
         EXPECT_TRUE(test::near(bar_pm, desktop_colour(82.0 / 150), 16));
       }
+    }
+  }
+  EXPECT_EQ(capture.live_objects(), 0);
+}
+
+TEST(SimulatedCaptureTest, DrawsOnThePictureOnlyWhereNothingElseHoldsIt) {
+  SimulatedMac mac(load(scene_text()));
+  SimulatedScreenCapture capture(mac);
+  const auto paint_corner = [](desktop::PixelView pixels) {
+    ASSERT_EQ(pixels.bytes_per_pixel, 3u);
+    std::fill_n(pixels.data, 3, std::uint8_t{7});
+  };
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "sole reference");
+    const auto content = content_of(capture);
+    ASSERT_TRUE(content && content->content);
+    auto image = image_of(capture, filter_without(capture, content->content, {}), 40, 30);
+    ASSERT_TRUE(image && image->image);
+    const ImageHandle kept = shared ? image->image : ImageHandle();
+    const desktop::RgbImage before = *capture.pixels_of(image->image);
+    const void* original = image->image.get();
+    const ImageHandle drawn = capture.draw_on_pixels(std::move(image->image), paint_corner);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(capture.pixels_of(drawn)->pixels[0], 7);
+    // A picture someone else still holds keeps its pixels; the sole one is not copied.
+    EXPECT_EQ(drawn.get() == original, !shared);
+    if (shared) {
+      EXPECT_EQ(capture.pixels_of(kept)->pixels, before.pixels);
     }
   }
   EXPECT_EQ(capture.live_objects(), 0);

@@ -185,8 +185,8 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
 
 void CGContextDrawImage(CGContextRef c, CGRect, CGImageRef image) {
   if (c == nullptr || image == nullptr) return;
-  const auto pixels = bound_capture().copy_pixels(image->image);
-  if (!pixels || pixels->width != c->width || pixels->height != c->height) return;
+  const desktop::RgbImage* pixels = bound_capture().pixels_of(image->image);
+  if (pixels == nullptr || pixels->width != c->width || pixels->height != c->height) return;
   for (std::size_t y = 0; y < c->height; ++y) {
     const std::uint8_t* from = pixels->pixels.data() + y * c->width * 3;
     std::uint8_t* to = c->data + y * c->bytes_per_row;

@@ -52,14 +52,12 @@ desktop::JpegResult NativeJpegCapture::encode_jpeg(const desktop::ImageHandle& i
   return mac::encode_jpeg(platform_image.get(), quality);
 }
 
-std::optional<desktop::RgbImage> NativeJpegCapture::copy_pixels(const desktop::ImageHandle& image) {
+desktop::ImageHandle NativeJpegCapture::draw_on_pixels(
+    desktop::ImageHandle image, const std::function<void(desktop::PixelView)>& draw) {
   const auto platform_image = mac::CfRef<CGImageRef>::adopt(image_from_handle(image));
-  return mac::copy_pixels(platform_image.get());
-}
-
-desktop::ImageHandle NativeJpegCapture::create_image(desktop::RgbImage pixels) {
-  const auto platform_image = mac::CfRef<CGImageRef>::adopt(mac::create_image(pixels));
-  return platform_image ? platform_image.get()->image : desktop::ImageHandle();
+  const auto marked =
+      mac::CfRef<CGImageRef>::adopt(mac::draw_on_pixels(platform_image.get(), draw));
+  return marked ? marked.get()->image : desktop::ImageHandle();
 }
 
 std::unique_ptr<NativeOverStandin> NativeOverStandin::from_environment(std::string* error) {

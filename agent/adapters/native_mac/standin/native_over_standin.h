@@ -38,8 +38,8 @@ class NativeJpegCapture final : public desktop::ScreenCapture {
   std::uint64_t image_width(const desktop::ImageHandle& image) override;
   std::uint64_t image_height(const desktop::ImageHandle& image) override;
   desktop::JpegResult encode_jpeg(const desktop::ImageHandle& image, double quality) override;
-  std::optional<desktop::RgbImage> copy_pixels(const desktop::ImageHandle& image) override;
-  desktop::ImageHandle create_image(desktop::RgbImage pixels) override;
+  desktop::ImageHandle draw_on_pixels(desktop::ImageHandle image,
+                                      const std::function<void(desktop::PixelView)>& draw) override;
 
  private:
   desktop::ScreenCapture& simulated_;

@@ -219,11 +219,21 @@ desktop::JpegResult SimulatedScreenCapture::encode_jpeg(const desktop::ImageHand
   return std::move(*bytes);
 }
 
-std::optional<desktop::RgbImage> SimulatedScreenCapture::copy_pixels(
-    const desktop::ImageHandle& image) {
+desktop::ImageHandle SimulatedScreenCapture::draw_on_pixels(
+    desktop::ImageHandle image, const std::function<void(desktop::PixelView)>& draw) {
   const auto* object = object_of<SimImageObject>(image);
-  if (object == nullptr) return std::nullopt;
-  return object->image;
+  if (object == nullptr) return {};
+  // The only reference may change its picture: no one else can see it.
+  if (object->references.load() != 1) image = create_image(object->image);
+  auto* own = const_cast<SimImageObject*>(object_of<SimImageObject>(image));
+  draw(desktop::PixelView::of(own->image));
+  return image;
+}
+
+const desktop::RgbImage* SimulatedScreenCapture::pixels_of(
+    const desktop::ImageHandle& image) const {
+  const auto* object = object_of<SimImageObject>(image);
+  return object != nullptr ? &object->image : nullptr;
 }
 
 desktop::ImageHandle SimulatedScreenCapture::create_image(desktop::RgbImage pixels) {

@@ -123,13 +123,11 @@ Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& picture, do
   return json::Value(std::move(screenshot));
 }
 
-Outcome encode_marked_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality,
+Outcome encode_marked_screenshot(ScreenCapture& capture, ImageHandle image, double quality,
                                  std::span<const ElementMark> marks,
                                  std::span<const PixelRect> keep_clear) {
-  std::optional<RgbImage> pixels = capture.copy_pixels(image);
-  if (!pixels) return failed("Could not mark the screenshot");
-  draw_marks(*pixels, marks, keep_clear);
-  const ImageHandle marked = capture.create_image(std::move(*pixels));
+  const ImageHandle marked = capture.draw_on_pixels(
+      std::move(image), [&](PixelView pixels) { draw_marks(pixels, marks, keep_clear); });
   if (!marked) return failed("Could not mark the screenshot");
   return encode_screenshot(capture, marked, quality);
 }

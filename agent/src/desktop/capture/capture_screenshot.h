@@ -28,8 +28,9 @@ std::variant<ImageHandle, AgentError> capture_image(
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality);
 
 // The screenshot object of `image` with `marks` drawn onto its pixels, nothing
-// inside `keep_clear`.
-Outcome encode_marked_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality,
+// inside `keep_clear`. Passing the only reference to `image` lets the capture
+// draw on the picture itself instead of a copy.
+Outcome encode_marked_screenshot(ScreenCapture& capture, ImageHandle image, double quality,
                                  std::span<const ElementMark> marks,
                                  std::span<const PixelRect> keep_clear);
 

@@ -24,7 +24,7 @@ long to_pixel(double value) {
 // Paints rectangles onto an image, clipped to it and leaving the kept-clear areas alone.
 class Canvas {
  public:
-  Canvas(RgbImage& image, std::span<const PixelRect> keep_clear)
+  Canvas(PixelView image, std::span<const PixelRect> keep_clear)
       : image_(image), keep_clear_(keep_clear) {}
 
   bool reaches_kept_clear(const PixelRect& rect) const {
@@ -35,15 +35,15 @@ class Canvas {
   void fill(PixelRect rect, Rgb colour) {
     rect.x0 = std::max(rect.x0, 0L);
     rect.y0 = std::max(rect.y0, 0L);
-    rect.x1 = std::min(rect.x1, static_cast<long>(image_.width));
-    rect.y1 = std::min(rect.y1, static_cast<long>(image_.height));
+    rect.x1 = std::min(rect.x1, width());
+    rect.y1 = std::min(rect.y1, height());
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
     const bool check_each = reaches_kept_clear(rect);
+    const std::size_t step = image_.bytes_per_pixel;
     for (long y = rect.y0; y < rect.y1; ++y) {
-      std::uint8_t* pixel =
-          image_.pixels.data() +
-          (static_cast<std::size_t>(y) * image_.width + static_cast<std::size_t>(rect.x0)) * 3;
-      for (long x = rect.x0; x < rect.x1; ++x, pixel += 3) {
+      std::uint8_t* pixel = image_.data + static_cast<std::size_t>(y) * image_.stride +
+                            static_cast<std::size_t>(rect.x0) * step;
+      for (long x = rect.x0; x < rect.x1; ++x, pixel += step) {
         if (check_each && reaches_kept_clear({x, y, x + 1, y + 1})) continue;
         pixel[0] = colour.r;
         pixel[1] = colour.g;
@@ -56,7 +56,7 @@ class Canvas {
   long height() const { return static_cast<long>(image_.height); }
 
  private:
-  RgbImage& image_;
+  PixelView image_;
   std::span<const PixelRect> keep_clear_;
 };
 
@@ -74,11 +74,18 @@ void draw_label(Canvas& canvas, std::uint64_t number, const PixelRect& label) {
   const long top = label.y0 + kMarkLabelPadding;
   for (const char digit : std::to_string(number)) {
     for (int row = 0; row < kDigitRows; ++row) {
-      for (int column = 0; column < kDigitColumns; ++column) {
-        if (!digit_pixel(digit - '0', column, row)) continue;
-        const long x = left + column * kMarkDigitScale;
+      // Each run of lit font pixels in the row is one rectangle.
+      for (int column = 0; column < kDigitColumns;) {
+        if (!digit_pixel(digit - '0', column, row)) {
+          ++column;
+          continue;
+        }
+        const int start = column;
+        while (column < kDigitColumns && digit_pixel(digit - '0', column, row)) ++column;
         const long y = top + row * kMarkDigitScale;
-        canvas.fill({x, y, x + kMarkDigitScale, y + kMarkDigitScale}, kMarkDigitColour);
+        canvas.fill({left + start * kMarkDigitScale, y, left + column * kMarkDigitScale,
+                     y + kMarkDigitScale},
+                    kMarkDigitColour);
       }
     }
     left += (kDigitColumns + 1) * kMarkDigitScale;
@@ -124,7 +131,7 @@ PixelRect label_rect(std::uint64_t number, long x, long y) {
           y + kDigitRows * kMarkDigitScale + 2 * kMarkLabelPadding};
 }
 
-void draw_marks(RgbImage& image, std::span<const ElementMark> marks,
+void draw_marks(PixelView image, std::span<const ElementMark> marks,
                 std::span<const PixelRect> keep_clear) {
   Canvas canvas(image, keep_clear);
   const PixelRect picture{0, 0, canvas.width(), canvas.height()};

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "json/value.h"
+#include "ports/pixel_view.h"
 #include "ports/platform_value.h"
-#include "ports/rgb_image.h"
 
 namespace ombrix::desktop {
 
@@ -55,7 +55,7 @@ std::vector<ElementMark> element_marks(const json::Array& elements, const Rect& 
 PixelRect label_rect(std::uint64_t number, long x, long y);
 
 // Draws every mark onto `image`; nothing inside `keep_clear`.
-void draw_marks(RgbImage& image, std::span<const ElementMark> marks,
+void draw_marks(PixelView image, std::span<const ElementMark> marks,
                 std::span<const PixelRect> keep_clear);
 
 }  // namespace ombrix::desktop

@@ -44,8 +44,8 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Frame& visible,
 }
 
 // The screenshot of `picture` with the listed elements of `result` marked on it.
-Outcome mark_screenshot(AgentContext& context, const ImageHandle& picture,
-                        const DisplayInfo& display, const json::Object& result, double quality) {
+Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const DisplayInfo& display,
+                        const json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
@@ -57,7 +57,7 @@ Outcome mark_screenshot(AgentContext& context, const ImageHandle& picture,
   for (const Rect& area : password_manager_areas(context)) {
     keep_clear.push_back(to_pixels(area, display.bounds, width, height));
   }
-  return encode_marked_screenshot(capture, picture, quality, marks, keep_clear);
+  return encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear);
 }
 
 }  // namespace
@@ -130,7 +130,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
-    Outcome screenshot = mark_screenshot(context, picture, *display, result, request.quality);
+    Outcome screenshot =
+        mark_screenshot(context, std::move(picture), *display, result, request.quality);
     if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
     result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
   }
