@@ -7,6 +7,12 @@ target_compile_options(ombrix_warnings INTERFACE
 if(OMBRIX_WERROR)
   target_compile_options(ombrix_warnings INTERFACE -Werror)
 endif()
+# GCC 12 at -O3 warns falsely on inlined std::string code: of overlapping copies in
+# "literal" + string, and of members "maybe used uninitialized" in arrays of cases. GCC 13 no
+# longer does; both stopped the release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(ombrix_warnings INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
+endif()
 # A call newer than the deployment target must sit behind an availability check,
 # or it fails at load time on an older macOS; a newer SDK's other warnings do not
 # break a Mac build unless OMBRIX_WERROR is on.

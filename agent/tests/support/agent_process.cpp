@@ -149,9 +149,7 @@ ProgramRun run_program(const std::string& program, std::string_view scene_json,
 
 // `text` without the numbers of one member ("time":<number>, say), which differ from run to run.
 std::string without_member(const std::string& text, std::string_view member) {
-  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
-  std::string key = "\"";
-  key.append(member).append("\":");
+  const std::string key = "\"" + std::string(member) + "\":";
   std::string kept;
   std::size_t from = 0;
   for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, from)) {
