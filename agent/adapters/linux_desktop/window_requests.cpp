@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <thread>
 
 #include "adapters/linux_desktop/desktop_windows.h"
@@ -87,35 +88,33 @@ std::optional<desktop::Rect> move_resize(XConnection& x, Window client, const Mo
   return client_frame(x, client);
 }
 
+// Whether the window's _NET_WM_STATE holds any of `names`.
+bool in_any_state(XConnection& x, Window client, std::initializer_list<const char*> names) {
+  const std::vector<unsigned long> state = x.longs(client, "_NET_WM_STATE", XA_ATOM);
+  return std::ranges::any_of(names, [&](const char* name) {
+    return std::ranges::find(state, x.atom(name)) != state.end();
+  });
+}
+
 // A maximized or full-screen window keeps its size, and window managers give it back its
 // earlier one when it is moved; it is taken out of those states first, as dragging its edge
 // would.
 void leave_maximized(XConnection& x, Window client) {
-  const std::vector<unsigned long> state = x.longs(client, "_NET_WM_STATE", XA_ATOM);
-  const auto has = [&](const char* name) {
-    return std::find(state.begin(), state.end(), x.atom(name)) != state.end();
-  };
-  const bool maximized = has("_NET_WM_STATE_MAXIMIZED_VERT") || has("_NET_WM_STATE_MAXIMIZED_HORZ");
-  const bool full_screen = has("_NET_WM_STATE_FULLSCREEN");
+  constexpr const char* kVertical = "_NET_WM_STATE_MAXIMIZED_VERT";
+  constexpr const char* kHorizontal = "_NET_WM_STATE_MAXIMIZED_HORZ";
+  constexpr const char* kFullScreen = "_NET_WM_STATE_FULLSCREEN";
+  const bool maximized = in_any_state(x, client, {kVertical, kHorizontal});
+  const bool full_screen = in_any_state(x, client, {kFullScreen});
   if (!maximized && !full_screen) return;
   constexpr long kRemove = 0;
   if (maximized) {
-    x.send_root_message(client, "_NET_WM_STATE", kRemove,
-                        static_cast<long>(x.atom("_NET_WM_STATE_MAXIMIZED_VERT")),
-                        static_cast<long>(x.atom("_NET_WM_STATE_MAXIMIZED_HORZ")));
+    x.send_root_message(client, "_NET_WM_STATE", kRemove, static_cast<long>(x.atom(kVertical)),
+                        static_cast<long>(x.atom(kHorizontal)));
   }
   if (full_screen) {
-    x.send_root_message(client, "_NET_WM_STATE", kRemove,
-                        static_cast<long>(x.atom("_NET_WM_STATE_FULLSCREEN")));
+    x.send_root_message(client, "_NET_WM_STATE", kRemove, static_cast<long>(x.atom(kFullScreen)));
   }
-  wait_until([&] {
-    const std::vector<unsigned long> now = x.longs(client, "_NET_WM_STATE", XA_ATOM);
-    for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
-                             "_NET_WM_STATE_FULLSCREEN"}) {
-      if (std::find(now.begin(), now.end(), x.atom(name)) != now.end()) return false;
-    }
-    return true;
-  });
+  wait_until([&] { return !in_any_state(x, client, {kVertical, kHorizontal, kFullScreen}); });
 }
 
 }  // namespace

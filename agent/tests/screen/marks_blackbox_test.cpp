@@ -119,6 +119,11 @@ TEST(MarksAgentTest, EveryListedElementsNumberIsReadableAtItsCorner) {
        1280,
        {{100, 100, 400, 300, kTopLeft}, {100, 100, 120, 40, kTopRight}}},
       {"two-digit numbers", 1280, grid},
+      // At 2 pixels a point the first label spans pixels 60 to 70 and the second would start
+      // at 66: the overlap lies on each side of pixel 64, where label lookups are bucketed.
+      {"overlapping labels across a 64-pixel line",
+       2000,
+       {{30, 30, 100, 40, kTopLeft}, {33, 33, 100, 40, kTopRight}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

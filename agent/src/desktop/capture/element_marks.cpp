@@ -38,17 +38,18 @@ class Canvas {
     rect.x1 = std::min(rect.x1, width());
     rect.y1 = std::min(rect.y1, height());
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
-    const bool check_each = reaches_kept_clear(rect);
     const std::size_t step = image_.bytes_per_pixel;
-    for (long y = rect.y0; y < rect.y1; ++y) {
-      std::uint8_t* pixel = image_.data + static_cast<std::size_t>(y) * image_.stride +
-                            static_cast<std::size_t>(rect.x0) * step;
-      for (long x = rect.x0; x < rect.x1; ++x, pixel += step) {
-        if (check_each && reaches_kept_clear({x, y, x + 1, y + 1})) continue;
-        pixel[0] = colour.r;
-        pixel[1] = colour.g;
-        pixel[2] = colour.b;
+    if (reaches_kept_clear(rect)) {
+      for (long y = rect.y0; y < rect.y1; ++y) {
+        for (long x = rect.x0; x < rect.x1; ++x) {
+          if (!reaches_kept_clear({x, y, x + 1, y + 1})) paint(at(x, y), colour);
+        }
       }
+      return;
+    }
+    for (long y = rect.y0; y < rect.y1; ++y) {
+      std::uint8_t* pixel = at(rect.x0, y);
+      for (long x = rect.x0; x < rect.x1; ++x, pixel += step) paint(pixel, colour);
     }
   }
 
@@ -56,6 +57,17 @@ class Canvas {
   long height() const { return static_cast<long>(image_.height); }
 
  private:
+  std::uint8_t* at(long x, long y) const {
+    return image_.data + static_cast<std::size_t>(y) * image_.stride +
+           static_cast<std::size_t>(x) * image_.bytes_per_pixel;
+  }
+
+  static void paint(std::uint8_t* pixel, Rgb colour) {
+    pixel[0] = colour.r;
+    pixel[1] = colour.g;
+    pixel[2] = colour.b;
+  }
+
   PixelView image_;
   std::span<const PixelRect> keep_clear_;
 };
@@ -92,13 +104,57 @@ void draw_label(Canvas& canvas, std::uint64_t number, const PixelRect& label) {
   }
 }
 
-// The label at a corner of `frame`, moved inside the picture where it would stick out.
-PixelRect label_at(std::uint64_t number, long x, long y, const Canvas& canvas) {
-  const PixelRect label = label_rect(number, 0, 0);
-  x = std::clamp(x, 0L, std::max(canvas.width() - label.x1, 0L));
-  y = std::clamp(y, 0L, std::max(canvas.height() - label.y1, 0L));
-  return label_rect(number, x, y);
+// The label of `size` at a corner of a frame, moved inside the picture where it would stick out.
+PixelRect label_at(const PixelRect& size, long x, long y, const Canvas& canvas) {
+  x = std::clamp(x, 0L, std::max(canvas.width() - size.x1, 0L));
+  y = std::clamp(y, 0L, std::max(canvas.height() - size.y1, 0L));
+  return {x, y, x + size.x1, y + size.y1};
 }
+
+// The labels placed so far, kept by the picture's square cells they cover, so that
+// a corner is compared with the labels near it and not with every one.
+class PlacedLabels {
+ public:
+  PlacedLabels(long width, long height)
+      : columns_(std::max(1L, (width + kCell - 1) / kCell)),
+        rows_(std::max(1L, (height + kCell - 1) / kCell)),
+        cells_(static_cast<std::size_t>(columns_ * rows_)) {}
+
+  bool overlap(const PixelRect& rect) const {
+    bool found = false;
+    each_cell(*this, rect, [&](const std::vector<PixelRect>& cell) {
+      found = found || std::ranges::any_of(
+                           cell, [&](const PixelRect& placed) { return intersects(rect, placed); });
+    });
+    return found;
+  }
+
+  void add(const PixelRect& rect) {
+    each_cell(*this, rect, [&](std::vector<PixelRect>& cell) { cell.push_back(rect); });
+  }
+
+ private:
+  static constexpr long kCell = 64;
+
+  // Cells are clamped to the grid, so two rectangles sharing any point, even
+  // outside the picture, share a cell.
+  template <typename Self, typename Visit>
+  static void each_cell(Self& self, const PixelRect& rect, Visit&& visit) {
+    const auto cell = [](long pixel, long count) {
+      return std::clamp(pixel / kCell, 0L, count - 1);
+    };
+    for (long row = cell(rect.y0, self.rows_); row <= cell(rect.y1 - 1, self.rows_); ++row) {
+      for (long column = cell(rect.x0, self.columns_); column <= cell(rect.x1 - 1, self.columns_);
+           ++column) {
+        visit(self.cells_[static_cast<std::size_t>(row * self.columns_ + column)]);
+      }
+    }
+  }
+
+  long columns_;
+  long rows_;
+  std::vector<std::vector<PixelRect>> cells_;
+};
 
 }  // namespace
 
@@ -139,31 +195,29 @@ void draw_marks(PixelView image, std::span<const ElementMark> marks,
   for (const ElementMark& mark : marks) {
     if (intersects(mark.frame, picture)) draw_outline(canvas, mark.frame);
   }
-  std::vector<PixelRect> labels;
-  labels.reserve(marks.size());
+  PlacedLabels labels(canvas.width(), canvas.height());
   for (const ElementMark& mark : marks) {
     const PixelRect& f = mark.frame;
     if (!intersects(f, picture)) continue;
     const PixelRect size = label_rect(mark.number, 0, 0);
     const std::array corners = {
-        label_at(mark.number, f.x0, f.y0, canvas),
-        label_at(mark.number, f.x1 - size.x1, f.y0, canvas),
-        label_at(mark.number, f.x0, f.y1 - size.y1, canvas),
-        label_at(mark.number, f.x1 - size.x1, f.y1 - size.y1, canvas),
+        label_at(size, f.x0, f.y0, canvas),
+        label_at(size, f.x1 - size.x1, f.y0, canvas),
+        label_at(size, f.x0, f.y1 - size.y1, canvas),
+        label_at(size, f.x1 - size.x1, f.y1 - size.y1, canvas),
     };
     const PixelRect* chosen = nullptr;
     for (const PixelRect& corner : corners) {
       if (canvas.reaches_kept_clear(corner)) continue;
       if (chosen == nullptr) chosen = &corner;  // the fallback: the first corner kept clear of
-      if (std::ranges::none_of(
-              labels, [&](const PixelRect& placed) { return intersects(corner, placed); })) {
+      if (!labels.overlap(corner)) {
         chosen = &corner;
         break;
       }
     }
     if (chosen == nullptr) continue;
     draw_label(canvas, mark.number, *chosen);
-    labels.push_back(*chosen);
+    labels.add(*chosen);
   }
 }
 
