@@ -2,7 +2,7 @@
 // points) at the default maxEdge, and the three stages its screenshot spends
 // most time in, each measured alone on the same picture: drawing the display,
 // JPEG encoding, and Base64 plus writing the answer; and the cost of marks on a
-// state command listing 300 elements.
+// state command listing 300 elements, with what they cost the encoder alone.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include "adapters/simulated_mac/scene_loader.h"
 #include "agent_context.h"
 #include "desktop/capture/base64.h"
+#include "desktop/capture/element_marks.h"
 #include "desktop/state/state_command.h"
 #include "json/writer.h"
 
@@ -167,6 +168,8 @@ void BM_MarksOverPlainState(benchmark::State& state) {
   }
   state.counters["listed"] = static_cast<double>(listed);
   state.counters["ratio"] = marked_time / plain_time;
+  state.counters["plain_ms"] = plain_time * 1e3 / static_cast<double>(state.iterations());
+  state.counters["marked_ms"] = marked_time * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MarksOverPlainState)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -188,6 +191,42 @@ void BM_EncodeJpeg(benchmark::State& state) {
   state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
+
+// The same picture with the crowded state's marks drawn on it once, then encoded: next to
+// BM_EncodeJpeg, what the marks cost the encoder alone, drawing left out.
+void BM_EncodeMarkedJpeg(benchmark::State& state) {
+  std::string error;
+  auto scene = sim::load_scene_text(crowded_scene(), &error);
+  if (!scene) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  sim::SimulatedMac mac(std::move(*scene));
+  sim::SimulatedScreenCapture capture(mac);
+  AgentContext context{desktop::Platform{mac, mac, mac, capture}, {}, {}, {}};
+  StateCommand listing;
+  listing.screenshot = false;
+  const Outcome outcome = desktop::run_state(context, listing);
+  const auto* result = std::get_if<json::Value>(&outcome);
+  if (result == nullptr) {
+    state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
+    return;
+  }
+  Fixture fixture;
+  sim::RgbImage image = fixture.render();
+  const auto marks = desktop::element_marks(result->as_object().find("elements")->as_array(),
+                                            {0, 0, 1280, 800}, image.width, image.height);
+  desktop::draw_marks(desktop::PixelView::of(image), marks, {});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto jpeg = sim::encode_jpeg(image, 0.7);
+    bytes = jpeg ? jpeg->size() : 0;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+  state.counters["marks"] = static_cast<double>(marks.size());
+}
+BENCHMARK(BM_EncodeMarkedJpeg)->Unit(benchmark::kMillisecond);
 
 void BM_Base64AndWrite(benchmark::State& state) {
   Fixture fixture;
