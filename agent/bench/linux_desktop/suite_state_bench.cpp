@@ -5,16 +5,13 @@
 // missing from the machine is skipped.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,8 +19,7 @@
 
 #include "adapters/linux_desktop/linux_platform.h"
 #include "desktop/ax/element_collection.h"
-
-extern char** environ;
+#include "suite_processes.h"
 
 namespace {
 
@@ -52,34 +48,9 @@ const SuiteApplication kSuite[] = {
 };
 
 // A home without an earlier run's session to restore, first-run pages or tips of the day.
-const std::filesystem::path& home() {
-  static const struct Home {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("ombrix-bench-" + std::to_string(::getpid()));
-    Home() {
-      std::filesystem::create_directories(path / "office/user");
-      std::ofstream(path / "user.js")
-          << "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-             "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-             "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-             "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n";
-      std::ofstream(path / "office/user/registrymodifications.xcu")
-          << R"(<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
-</oor:items>
-)";
-      for (const char* variable :
-           {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        ::setenv(variable, path.c_str(), 1);
-      }
-    }
-    ~Home() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } made;
-  return made.path;
+const ombrix::testing::SuiteHome& home() {
+  static const ombrix::testing::SuiteHome made("ombrix-bench");
+  return made;
 }
 
 bool installed(const std::string& program) {
@@ -91,49 +62,11 @@ bool installed(const std::string& program) {
   return false;
 }
 
-// Whether `pid` is `launcher` or a process it started (the word processor's launcher runs
-// it as a child).
-bool started_by(ombrix::desktop::Pid pid, pid_t launcher) {
-  for (pid_t process = pid; process > 1;) {
-    if (process == launcher) return true;
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The parent is the second field after the command's closing parenthesis.
-    const auto end = line.rfind(')');
-    if (end == std::string::npos) return false;
-    std::istringstream fields(line.substr(end + 2));
-    char state = 0;
-    fields >> state >> process;
-    if (!fields) return false;
-  }
-  return false;
-}
-
 // The application's process group, ended with it.
 class Launched {
  public:
-  explicit Launched(std::vector<std::string> arguments) {
-    for (std::string& argument : arguments) {
-      if (const auto at = argument.find("{home}"); at != std::string::npos) {
-        argument.replace(at, 6, home().string());
-      }
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
+  explicit Launched(const std::vector<std::string>& arguments)
+      : pid_(ombrix::testing::spawn_in_own_group(home().command(arguments))) {}
   ~Launched() {
     if (pid_ <= 0) return;
     ::kill(-pid_, SIGKILL);
@@ -207,7 +140,7 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
     const auto frontmost = platform.workspace.frontmost_application();
     if (!frontmost) continue;
     const ombrix::desktop::Pid candidate = platform.workspace.process_identifier(frontmost);
-    if (started_by(candidate, launched.pid()) &&
+    if (ombrix::testing::started_by(candidate, launched.pid()) &&
         walk(ax, candidate, screen, AttributeReading::kBatched).listed > 0) {
       pid = candidate;
       break;

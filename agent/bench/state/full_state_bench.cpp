@@ -64,12 +64,14 @@ class CountingSink final : public json::Sink {
 };
 
 struct Fixture {
-  Fixture()
-      : mac(load()), capture(mac), context{desktop::Platform{mac, mac, mac, capture}, {}, {}, {}} {}
+  explicit Fixture(const std::string& scene = kScene)
+      : mac(load(scene)),
+        capture(mac),
+        context{desktop::Platform{mac, mac, mac, capture}, {}, {}, {}} {}
 
-  static sim::Scene load() {
+  static sim::Scene load(const std::string& text) {
     std::string error;
-    auto scene = sim::load_scene_text(kScene, &error);
+    auto scene = sim::load_scene_text(text, &error);
     if (!scene) throw std::runtime_error(error);
     return std::move(*scene);
   }
@@ -131,15 +133,7 @@ std::string crowded_scene() {
 // the capture draws on its own) over the plain one's, which holds on a busy machine where the
 // wall clock does not.
 void BM_MarksOverPlainState(benchmark::State& state) {
-  std::string error;
-  auto scene = sim::load_scene_text(crowded_scene(), &error);
-  if (!scene) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  sim::SimulatedMac mac(std::move(*scene));
-  sim::SimulatedScreenCapture capture(mac);
-  AgentContext context{desktop::Platform{mac, mac, mac, capture}, {}, {}, {}};
+  Fixture crowded(crowded_scene());
   StateCommand plain;
   StateCommand marked;
   marked.marks = true;
@@ -155,7 +149,7 @@ void BM_MarksOverPlainState(benchmark::State& state) {
     for (const auto& [request, total] :
          {std::pair{&plain, &plain_time}, std::pair{&marked, &marked_time}}) {
       const double start = process_time();
-      const Outcome outcome = desktop::run_state(context, *request);
+      const Outcome outcome = desktop::run_state(crowded.context, *request);
       const auto* result = std::get_if<json::Value>(&outcome);
       if (result == nullptr) {
         state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
@@ -179,9 +173,8 @@ void BM_RenderDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderDisplay)->Unit(benchmark::kMillisecond);
 
-void BM_EncodeJpeg(benchmark::State& state) {
-  Fixture fixture;
-  const sim::RgbImage image = fixture.render();
+// Encodes `image` as a state's default quality does, once an iteration.
+void encode_each_iteration(benchmark::State& state, const sim::RgbImage& image) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     const auto jpeg = sim::encode_jpeg(image, 0.7);
@@ -190,40 +183,31 @@ void BM_EncodeJpeg(benchmark::State& state) {
   }
   state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
+
+void BM_EncodeJpeg(benchmark::State& state) {
+  Fixture fixture;
+  const sim::RgbImage image = fixture.render();
+  encode_each_iteration(state, image);
+}
 BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
 
 // The same picture with the crowded state's marks drawn on it once, then encoded: next to
 // BM_EncodeJpeg, what the marks cost the encoder alone, drawing left out.
 void BM_EncodeMarkedJpeg(benchmark::State& state) {
-  std::string error;
-  auto scene = sim::load_scene_text(crowded_scene(), &error);
-  if (!scene) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  sim::SimulatedMac mac(std::move(*scene));
-  sim::SimulatedScreenCapture capture(mac);
-  AgentContext context{desktop::Platform{mac, mac, mac, capture}, {}, {}, {}};
+  Fixture crowded(crowded_scene());
   StateCommand listing;
   listing.screenshot = false;
-  const Outcome outcome = desktop::run_state(context, listing);
+  const Outcome outcome = desktop::run_state(crowded.context, listing);
   const auto* result = std::get_if<json::Value>(&outcome);
   if (result == nullptr) {
     state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
     return;
   }
-  Fixture fixture;
-  sim::RgbImage image = fixture.render();
+  sim::RgbImage image = crowded.render();
   const auto marks = desktop::element_marks(result->as_object().find("elements")->as_array(),
                                             {0, 0, 1280, 800}, image.width, image.height);
   desktop::draw_marks(desktop::PixelView::of(image), marks, {});
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const auto jpeg = sim::encode_jpeg(image, 0.7);
-    bytes = jpeg ? jpeg->size() : 0;
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+  encode_each_iteration(state, image);
   state.counters["marks"] = static_cast<double>(marks.size());
 }
 BENCHMARK(BM_EncodeMarkedJpeg)->Unit(benchmark::kMillisecond);

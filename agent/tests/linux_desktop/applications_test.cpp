@@ -3,19 +3,16 @@
 // behaves like the ones tested. Runs in scripts/linux-session.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop_session.h"
 #include "json/writer.h"
+#include "suite_processes.h"
 
 namespace ombrix::test {
 namespace {
@@ -52,25 +49,6 @@ struct Application {
   std::vector<std::string> select_all;
   std::vector<std::string> upper_case;
 };
-
-// Whether `pid` is `launcher` or a process it started (the word processor's
-// launcher runs it as a child).
-bool started_by(double pid, pid_t launcher) {
-  for (auto process = static_cast<pid_t>(pid); process > 1;) {
-    if (process == launcher) return true;
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The parent is the second field after the command's closing parenthesis.
-    const auto end = line.rfind(')');
-    if (end == std::string::npos) return false;
-    std::istringstream fields(line.substr(end + 2));
-    char state = 0;
-    fields >> state >> process;
-    if (!fields) return false;
-  }
-  return false;
-}
 
 void PrintTo(const Application& application, std::ostream* out) {
   *out << application.name;
@@ -147,40 +125,8 @@ const Application kApplications[] = {
 
 class ApplicationsTest : public ::testing::TestWithParam<Application> {
  protected:
-  // A home of their own: no session left by an earlier run to restore, no first-run pages.
-  static void SetUpTestSuite() {
-    home_ = std::filesystem::temp_directory_path() /
-            ("ombrix-applications-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home_);
-    std::ofstream(home_ / "user.js")
-        << "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-           "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-           "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-           "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n";
-    // Nor the word processor's tip of the day, a dialog in front of the document.
-    std::filesystem::create_directories(home_ / "office/user");
-    std::ofstream(home_ / "office/user/registrymodifications.xcu")
-        << R"(<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
-</oor:items>
-)";
-    for (const char* variable :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      ::setenv(variable, home_.c_str(), 1);
-    }
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(home_); }
-
-  static std::vector<std::string> command_of(const Application& application) {
-    std::vector<std::string> command = application.command;
-    for (std::string& argument : command) {
-      if (const auto at = argument.find(kHome); at != std::string::npos) {
-        argument.replace(at, std::string_view(kHome).size(), home_.string());
-      }
-    }
-    return command;
-  }
+  static void SetUpTestSuite() { home_.emplace("ombrix-applications"); }
+  static void TearDownTestSuite() { home_.reset(); }
 
   json::Value state() {
     const json::Value response = agent_.request(R"({"cmd":"state","screenshot":false})", kWatchdog);
@@ -258,18 +204,18 @@ class ApplicationsTest : public ::testing::TestWithParam<Application> {
     })) << "the text did not become uppercase";
   }
 
-  static std::filesystem::path home_;
+  static std::optional<testing::SuiteHome> home_;
   DesktopAgent agent_;
 };
 
-std::filesystem::path ApplicationsTest::home_;
+std::optional<testing::SuiteHome> ApplicationsTest::home_;
 
 TEST_P(ApplicationsTest, ListsWhatIsOnScreenAndTakesInput) {
   const Application& application = GetParam();
-  LaunchedApp app(command_of(application));
+  LaunchedApp app(home_->command(application.command));
   std::optional<json::Value> shown = agent_.state_when(
       [&](const json::Value& result) {
-        return started_by(frontmost_pid(result), app.pid()) &&
+        return testing::started_by(static_cast<pid_t>(frontmost_pid(result)), app.pid()) &&
                find_element(result, application.first.role, application.first.label);
       },
       40s);

@@ -1,9 +1,7 @@
 #include "desktop_session.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +12,7 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
-
-extern char** environ;
+#include "suite_processes.h"
 
 namespace ombrix::test {
 namespace {
@@ -26,26 +23,12 @@ const json::Value kNull;
 
 }  // namespace
 
-LaunchedApp::LaunchedApp(std::vector<std::string> arguments) {
+LaunchedApp::LaunchedApp(const std::vector<std::string>& arguments) {
   char path[] = "/tmp/ombrix-app-output.XXXXXX";
   const int fd = ::mkstemp(path);
   if (fd >= 0) ::close(fd);
   output_path_ = path;
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, path, O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = testing::spawn_in_own_group(arguments, output_path_);
   EXPECT_GT(pid_, 0) << "cannot start " << arguments.front();
 }
 

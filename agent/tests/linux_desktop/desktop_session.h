@@ -21,7 +21,7 @@ namespace ombrix::test {
 // its group with it) when the test ends. Standard output goes to a file.
 class LaunchedApp {
  public:
-  explicit LaunchedApp(std::vector<std::string> arguments);
+  explicit LaunchedApp(const std::vector<std::string>& arguments);
   ~LaunchedApp();
   LaunchedApp(const LaunchedApp&) = delete;
   LaunchedApp& operator=(const LaunchedApp&) = delete;
