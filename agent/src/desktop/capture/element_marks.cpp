@@ -122,31 +122,31 @@ class PlacedLabels {
 
   bool overlap(const PixelRect& rect) const {
     bool found = false;
-    each_cell(*this, rect, [&](const std::vector<PixelRect>& cell) {
-      found = found || std::ranges::any_of(
-                           cell, [&](const PixelRect& placed) { return intersects(rect, placed); });
+    each_cell(rect, [&](std::size_t cell) {
+      found = found || std::ranges::any_of(cells_[cell], [&](const PixelRect& placed) {
+                return intersects(rect, placed);
+              });
     });
     return found;
   }
 
   void add(const PixelRect& rect) {
-    each_cell(*this, rect, [&](std::vector<PixelRect>& cell) { cell.push_back(rect); });
+    each_cell(rect, [&](std::size_t cell) { cells_[cell].push_back(rect); });
   }
 
  private:
   static constexpr long kCell = 64;
 
-  // Cells are clamped to the grid, so two rectangles sharing any point, even
-  // outside the picture, share a cell.
-  template <typename Self, typename Visit>
-  static void each_cell(Self& self, const PixelRect& rect, Visit&& visit) {
+  // Visits the index of every cell `rect` covers. Cells are clamped to the grid, so two
+  // rectangles sharing any point, even outside the picture, share a cell.
+  template <typename Visit>
+  void each_cell(const PixelRect& rect, Visit&& visit) const {
     const auto cell = [](long pixel, long count) {
       return std::clamp(pixel / kCell, 0L, count - 1);
     };
-    for (long row = cell(rect.y0, self.rows_); row <= cell(rect.y1 - 1, self.rows_); ++row) {
-      for (long column = cell(rect.x0, self.columns_); column <= cell(rect.x1 - 1, self.columns_);
-           ++column) {
-        visit(self.cells_[static_cast<std::size_t>(row * self.columns_ + column)]);
+    for (long row = cell(rect.y0, rows_); row <= cell(rect.y1 - 1, rows_); ++row) {
+      for (long column = cell(rect.x0, columns_); column <= cell(rect.x1 - 1, columns_); ++column) {
+        visit(static_cast<std::size_t>(row * columns_ + column));
       }
     }
   }
