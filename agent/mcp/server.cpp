@@ -162,9 +162,9 @@ void Server::handle(std::string_view text) {
 }
 
 void Server::refuse_too_long_line() {
-  post_(error_response(nullptr, {RpcErrorCode::kInvalidRequest,
-                                 "Message longer than " +
-                                     std::to_string(LineReader::kMaxLineBytes) + " bytes"}));
+  post_(error_response(
+      nullptr, {RpcErrorCode::kInvalidRequest,
+                "Message longer than " + std::to_string(LineReader::kMaxLineBytes) + " bytes"}));
 }
 
 void Server::handle_batch(json::Array batch, std::string_view text) {

@@ -13,6 +13,6 @@
 namespace ombrix::linux_desktop {
 
 desktop::AxError ax_error_for_dbus(std::string_view name_or_message,
-                                 desktop::AxError unsupported = desktop::kAxAttributeUnsupported);
+                                   desktop::AxError unsupported = desktop::kAxAttributeUnsupported);
 
 }  // namespace ombrix::linux_desktop

@@ -27,8 +27,8 @@ inline constexpr std::int64_t kPopUpMenuWindowLevel = 101;
 struct DesktopWindow {
   Window client = None;  // the application's window; its id is the window number
   Window frame = None;   // the top-level window drawn on screen (the frame, or the client)
-  desktop::Pid pid = 0;    // _NET_WM_PID; 0 when the client does not say
-  desktop::Rect bounds;    // the frame in root coordinates, borders included
+  desktop::Pid pid = 0;  // _NET_WM_PID; 0 when the client does not say
+  desktop::Rect bounds;  // the frame in root coordinates, borders included
   std::int64_t level = kNormalWindowLevel;
   std::string title;
   std::string instance;  // WM_CLASS

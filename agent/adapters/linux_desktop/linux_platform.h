@@ -22,7 +22,9 @@ class LinuxPlatform {
   // bus cannot be reached.
   static std::unique_ptr<LinuxPlatform> connect(std::string* error);
 
-  desktop::Platform platform() { return {*accessibility_, *window_server_, *workspace_, *capture_}; }
+  desktop::Platform platform() {
+    return {*accessibility_, *window_server_, *workspace_, *capture_};
+  }
 
  private:
   LinuxPlatform() = default;

@@ -332,7 +332,8 @@ bool LinuxWorkspace::open_url(const desktop::Url& url) {
   return spawn_detached({"xdg-open", url.absolute});
 }
 
-std::optional<desktop::Url> LinuxWorkspace::url_for_application(std::string_view bundle_identifier) {
+std::optional<desktop::Url> LinuxWorkspace::url_for_application(
+    std::string_view bundle_identifier) {
   for (const DesktopEntry& entry : installed_applications()) {
     if (entry.id == bundle_identifier) {
       return file_url_with_path(std::string(kApplicationsFolder) + "/" + entry.name +

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "adapters/linux_desktop/x_connection.h"
-#include "ports/platform_value.h"
 #include "adapters/simulated_mac/capture/rgb_image.h"
+#include "ports/platform_value.h"
 
 namespace ombrix::linux_desktop {
 

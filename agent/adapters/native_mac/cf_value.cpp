@@ -66,7 +66,7 @@ desktop::PlatformValue array_from_cf(CFArrayRef array, const CfConversion& conve
 }
 
 desktop::PlatformValue dictionary_from_cf(CFDictionaryRef dictionary,
-                                        const CfConversion& conversion) {
+                                          const CfConversion& conversion) {
   const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
   std::vector<const void*> keys(count);
   std::vector<const void*> values(count);
@@ -194,7 +194,8 @@ desktop::PlatformValue value_from_cf(CFTypeRef value, const CfConversion& conver
   return desktop::OtherValue{opaque_kind(value)};
 }
 
-CfRef<CFTypeRef> cf_from_value(const desktop::PlatformValue& value, const CfConversion& conversion) {
+CfRef<CFTypeRef> cf_from_value(const desktop::PlatformValue& value,
+                               const CfConversion& conversion) {
   if (const std::string* text = value.string()) {
     return adopt(cf_string_from_utf8(*text).release());
   }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "adapters/native_mac/cf_ref.h"
-#include "ports/platform_value.h"
 #include "ombrix/apple/accessibility.h"
+#include "ports/platform_value.h"
 
 namespace ombrix::mac {
 

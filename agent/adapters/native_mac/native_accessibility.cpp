@@ -52,12 +52,12 @@ desktop::ElementHandle NativeAccessibility::create_system_wide() {
 }
 
 desktop::AxError NativeAccessibility::set_messaging_timeout(const desktop::ElementHandle& element,
-                                                          float seconds) {
+                                                            float seconds) {
   return AXUIElementSetMessagingTimeout(element_ref(element), seconds);
 }
 
-desktop::AttributeRead NativeAccessibility::copy_attribute_value(const desktop::ElementHandle& element,
-                                                               std::string_view attribute) {
+desktop::AttributeRead NativeAccessibility::copy_attribute_value(
+    const desktop::ElementHandle& element, std::string_view attribute) {
   const CfRef<CFStringRef> name = cf_string_from_utf8(attribute);
   CFTypeRef value = nullptr;
   const AXError error = AXUIElementCopyAttributeValue(element_ref(element), name.get(), &value);
@@ -110,8 +110,8 @@ std::vector<desktop::AttributeRead> NativeAccessibility::copy_multiple_attribute
 }
 
 desktop::AxError NativeAccessibility::set_attribute_value(const desktop::ElementHandle& element,
-                                                        std::string_view attribute,
-                                                        const desktop::PlatformValue& value) {
+                                                          std::string_view attribute,
+                                                          const desktop::PlatformValue& value) {
   const CfRef<CFStringRef> name = cf_string_from_utf8(attribute);
   const CfRef<CFTypeRef> platform_value = cf_from_value(value, adapter_conversion());
   if (!name || !platform_value) return desktop::kAxFailure;
@@ -119,7 +119,7 @@ desktop::AxError NativeAccessibility::set_attribute_value(const desktop::Element
 }
 
 desktop::AxError NativeAccessibility::perform_action(const desktop::ElementHandle& element,
-                                                   std::string_view action) {
+                                                     std::string_view action) {
   const CfRef<CFStringRef> name = cf_string_from_utf8(action);
   if (!name) return desktop::kAxFailure;
   return AXUIElementPerformAction(element_ref(element), name.get());

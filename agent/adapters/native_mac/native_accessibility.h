@@ -5,8 +5,8 @@
 // converted by cf_value.h and every reference it receives released. Element
 // handles hold the AXUIElementRef itself.
 
-#include "ports/accessibility.h"
 #include "ombrix/apple/core_foundation.h"
+#include "ports/accessibility.h"
 
 namespace ombrix::mac {
 
@@ -15,9 +15,10 @@ class NativeAccessibility final : public desktop::Accessibility {
   bool is_process_trusted() override;
   desktop::ElementHandle create_application(desktop::Pid pid) override;
   desktop::ElementHandle create_system_wide() override;
-  desktop::AxError set_messaging_timeout(const desktop::ElementHandle& element, float seconds) override;
+  desktop::AxError set_messaging_timeout(const desktop::ElementHandle& element,
+                                         float seconds) override;
   desktop::AttributeRead copy_attribute_value(const desktop::ElementHandle& element,
-                                            std::string_view attribute) override;
+                                              std::string_view attribute) override;
   // One AXUIElementCopyMultipleAttributeValues call, decoded as the API answers
   // it: an AXError value at a position is that attribute's error, CFNull is
   // kAxNoValue, a failed call fails every position. An application that does
@@ -25,12 +26,12 @@ class NativeAccessibility final : public desktop::Accessibility {
   std::vector<desktop::AttributeRead> copy_multiple_attribute_values(
       const desktop::ElementHandle& element, std::span<const std::string> attributes) override;
   desktop::AxError set_attribute_value(const desktop::ElementHandle& element,
-                                     std::string_view attribute,
-                                     const desktop::PlatformValue& value) override;
+                                       std::string_view attribute,
+                                       const desktop::PlatformValue& value) override;
   desktop::AxError perform_action(const desktop::ElementHandle& element,
-                                std::string_view action) override;
+                                  std::string_view action) override;
   desktop::ElementAtPosition copy_element_at_position(const desktop::ElementHandle& system_wide,
-                                                    float x, float y) override;
+                                                      float x, float y) override;
   desktop::ElementPid get_pid(const desktop::ElementHandle& element) override;
   desktop::ElementWindow get_window(const desktop::ElementHandle& element) override;
 };

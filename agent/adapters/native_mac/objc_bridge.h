@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ports/handle.h"
 #include "ombrix/apple/app_kit.h"
+#include "ports/handle.h"
 
 namespace ombrix::mac {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "json/value.h"
 #include "adapters/simulated_mac/scene.h"
+#include "json/value.h"
 
 namespace ombrix::sim {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "ports/platform.h"
 #include "adapters/simulated_mac/capture/simulated_screen_capture.h"
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "ports/platform.h"
 
 namespace ombrix::sim {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "adapters/simulated_mac/default_scene.h"
 #include "dispatch.h"
 #include "json/writer.h"
 #include "protocol/response.h"
 #include "request_loop.h"
-#include "adapters/simulated_mac/default_scene.h"
 #include "simulated_agent.h"
 
 namespace ombrix {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ax/element_collection.h"
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "desktop/ax/element_collection.h"
 
 namespace ombrix::desktop {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "adapters/native_mac/standin/native_over_standin.h"
 #include "agent_context.h"
 #include "dispatch.h"
 #include "request_loop.h"
-#include "adapters/native_mac/standin/native_over_standin.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "dispatch.h"
-#include "request_loop.h"
 #include "programs/start/simulated_start.h"
+#include "request_loop.h"
 #ifdef OMBRIX_LINUX_DESKTOP
 #include "programs/start/linux_start.h"
 #endif

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "agent_context.h"
 #include "adapters/linux_desktop/linux_platform.h"
+#include "agent_context.h"
 
 namespace ombrix::linux_desktop {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string_view>
 
+#include "adapters/simulated_mac/simulated_platform.h"
 #include "agent_context.h"
 #include "protocol/agent_error.h"
 #include "protocol/command.h"
-#include "adapters/simulated_mac/simulated_platform.h"
 
 namespace ombrix {
 

@@ -76,8 +76,8 @@ class Value {
   Value(std::nullptr_t) {}
   Value(bool b) : v_(b) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  Value(T n) : v_(integer_alternative(n)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T n)
+      : v_(integer_alternative(n)) {}
   Value(double d);
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}

@@ -187,17 +187,16 @@ struct ClipboardCommand {
 };
 
 // A decoded request; the alternatives follow the order of kCommandNames.
-using Command =
-    std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand, ClickCommand,
-                 DragCommand, ScrollCommand, TypeCommand, KeyCommand, PressCommand, SetValueCommand,
-                 OpenCommand, ActivateCommand, WaitCommand, WindowCommand, MenuCommand,
-                 ClipboardCommand>;
+using Command = std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand,
+                             ClickCommand, DragCommand, ScrollCommand, TypeCommand, KeyCommand,
+                             PressCommand, SetValueCommand, OpenCommand, ActivateCommand,
+                             WaitCommand, WindowCommand, MenuCommand, ClipboardCommand>;
 
 // The wire name of each Command alternative, by index.
 inline constexpr std::array<std::string_view, std::variant_size_v<Command>> kCommandNames = {
-    "configure", "permissions", "state",    "apps", "click",  "drag",   "scroll",    "type",
-    "key",       "press",       "setValue", "open", "activate", "wait", "window", "menu",
-    "clipboard",
+    "configure", "permissions", "state",  "apps",  "click",     "drag",
+    "scroll",    "type",        "key",    "press", "setValue",  "open",
+    "activate",  "wait",        "window", "menu",  "clipboard",
 };
 
 // The Command alternative named exactly (byte for byte, case-sensitive) by `name`.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "event_text.h"
 #include "desktop/input/pointer_actions.h"
+#include "event_text.h"
 #include "sim_fixture.h"
 
 namespace ombrix::actions_test {
@@ -171,15 +171,15 @@ TEST_F(ElementActionsTest, PressAfterTheAppQuitIsStale) {
 TEST_F(ElementActionsTest, ClickAndScrollAimAtTheLiveCentre) {
   EXPECT_EQ(
       text(desktop::click(context(),
-                        ClickCommand{ElementTarget{1, snapshot_}, Button::kLeft, 1, std::nullopt},
-                        counting_pause())),
+                          ClickCommand{ElementTarget{1, snapshot_}, Button::kLeft, 1, std::nullopt},
+                          counting_pause())),
       R"({"at":{"x":60,"y":36}})");
   // Moved since the state command: the frame is read again.
   scene().find_element("share")->attributes.set("AXPosition", desktop::Point{400, 50});
-  EXPECT_EQ(
-      text(desktop::scroll(context(), ScrollCommand{ElementTarget{2, snapshot_}, 0, 1, std::nullopt},
-                         counting_pause())),
-      "{}");
+  EXPECT_EQ(text(desktop::scroll(context(),
+                                 ScrollCommand{ElementTarget{2, snapshot_}, 0, 1, std::nullopt},
+                                 counting_pause())),
+            "{}");
   const std::vector<json::Object> posted = events();
   ASSERT_EQ(posted.size(), 5u);
   EXPECT_EQ(pointer_text(posted[0]), "5 60,35.5 b0 s0 tap0");
@@ -193,10 +193,10 @@ TEST_F(ElementActionsTest, PointerActionsAtOlderElementsPostNothing) {
           context(), ClickCommand{ElementTarget{1, snapshot_ - 1}, Button::kLeft, 1, std::nullopt},
           counting_pause())),
       "stale: Element numbers belong to an older screen state");
-  EXPECT_EQ(
-      text(desktop::scroll(context(), ScrollCommand{ElementTarget{9, snapshot_}, 0, 1, std::nullopt},
-                         counting_pause())),
-      "not_found: No element with that number in the latest screen state");
+  EXPECT_EQ(text(desktop::scroll(context(),
+                                 ScrollCommand{ElementTarget{9, snapshot_}, 0, 1, std::nullopt},
+                                 counting_pause())),
+            "not_found: No element with that number in the latest screen state");
   EXPECT_TRUE(records().empty());
 }
 

@@ -140,8 +140,8 @@ TEST_F(GuardRefusalsTest, HarmlessWhenNotConfiguredOrCaseDiffers) {
 TEST_F(GuardRefusalsTest, BackgroundOfNoProcessIsNoRefusal) {
   configure_vault();
   EXPECT_EQ(text(desktop::click(context(),
-                              ClickCommand{kOverBrowser, Button::kLeft, 1, WindowTarget{999, 1}},
-                              counting_pause())),
+                                ClickCommand{kOverBrowser, Button::kLeft, 1, WindowTarget{999, 1}},
+                                counting_pause())),
             R"({"at":{"x":1010,"y":10}})");
 }
 

@@ -14,9 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "event_text.h"
 #include "desktop/input/keyboard_actions.h"
 #include "desktop/input/pointer_actions.h"
+#include "event_text.h"
 #include "sim_fixture.h"
 
 namespace ombrix::actions_test {
@@ -132,24 +132,25 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
     switch (uniform(0, 4)) {
       case 0:
         outcome = desktop::click(context(),
-                               ClickCommand{point(), chance(50) ? Button::kLeft : Button::kRight,
-                                            static_cast<std::uint8_t>(uniform(1, 3)), background},
-                               counting_pause());
+                                 ClickCommand{point(), chance(50) ? Button::kLeft : Button::kRight,
+                                              static_cast<std::uint8_t>(uniform(1, 3)), background},
+                                 counting_pause());
         break;
       case 1:
-        outcome = desktop::scroll(context(),
-                                ScrollCommand{point(), uniform(-5, 5), uniform(-5, 5), background},
-                                counting_pause());
+        outcome = desktop::scroll(
+            context(), ScrollCommand{point(), uniform(-5, 5), uniform(-5, 5), background},
+            counting_pause());
         break;
       case 2: {
         const PointTarget from = point();
         const PointTarget to = point();
         outcome = desktop::drag(context(), DragCommand{from.x, from.y, to.x, to.y, background},
-                              counting_pause());
+                                counting_pause());
         break;
       }
       case 3:
-        outcome = desktop::key(context(), KeyCommand{"a", {"command"}, background}, counting_pause());
+        outcome =
+            desktop::key(context(), KeyCommand{"a", {"command"}, background}, counting_pause());
         break;
       default:
         outcome = desktop::type(context(), TypeCommand{"x\ny", background}, counting_pause());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "event_text.h"
 #include "desktop/input/post_event.h"
+#include "event_text.h"
 #include "sim_fixture.h"
 
 namespace ombrix::actions_test {

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/simulated_mac/simulated_mac.h"
 #include "agent_context.h"
-#include "json/value.h"
-#include "json/writer.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/input/event_pause.h"
+#include "json/value.h"
+#include "json/writer.h"
 #include "protocol/agent_error.h"
-#include "adapters/simulated_mac/simulated_mac.h"
 #include "simulated_agent.h"
 
 namespace ombrix::actions_test {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "json/writer.h"
-#include "desktop/ax/element_collection.h"
-#include "desktop/attributes/attributes.h"
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "desktop/attributes/attributes.h"
+#include "desktop/ax/element_collection.h"
+#include "json/writer.h"
 
 namespace ombrix::desktop::testing {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "ax_tree.h"
 #include "adapters/simulated_mac/simulated_platform.h"
+#include "ax_tree.h"
 
 namespace ombrix::desktop::testing {
 namespace {

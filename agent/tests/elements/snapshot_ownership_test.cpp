@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
+#include "adapters/simulated_mac/simulated_platform.h"
 #include "ax_tree.h"
 #include "desktop/ax/element_references.h"
 #include "random_tree.h"
-#include "adapters/simulated_mac/simulated_platform.h"
 
 namespace ombrix::desktop::testing {
 namespace {

@@ -40,10 +40,10 @@ TEST(ToolCatalogue, OneToolPerAgentCommandButConfigure) {
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->as_string(), "object");
   }
-  EXPECT_EQ(names, (std::vector<std::string_view>{"state", "click", "drag", "scroll", "type", "key",
-                                                  "press", "setValue", "apps", "open", "activate",
-                                                  "window", "menu", "clipboard", "permissions",
-                                                  "wait"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{"state", "click", "drag", "scroll", "type", "key",
+                                           "press", "setValue", "apps", "open", "activate",
+                                           "window", "menu", "clipboard", "permissions", "wait"}));
   EXPECT_EQ(find_tool("configure"), nullptr);
 }
 

@@ -260,11 +260,10 @@ TEST_F(NativeWindowElementTest, WindowNumbersAndPointAndSizeValuesCrossTheApi) {
   }
   EXPECT_EQ(native_ax().get_window(native_children[0]).window, 7u);
   // Set as AXValue boxes and read back as the window took them.
-  EXPECT_EQ(native_ax().set_attribute_value(native_children[0], "AXPosition",
-                                            desktop::Point{40.5, -12}),
-            desktop::kAxSuccess);
-  EXPECT_EQ(native_ax().set_attribute_value(native_children[0], "AXSize",
-                                            desktop::Size{900, 250}),
+  EXPECT_EQ(
+      native_ax().set_attribute_value(native_children[0], "AXPosition", desktop::Point{40.5, -12}),
+      desktop::kAxSuccess);
+  EXPECT_EQ(native_ax().set_attribute_value(native_children[0], "AXSize", desktop::Size{900, 250}),
             desktop::kAxSuccess);
   EXPECT_EQ(native_ax().copy_attribute_value(native_children[0], "AXPosition").value,
             PlatformValue(desktop::Point{40.5, -12}));

@@ -9,21 +9,21 @@
 
 #include <thread>
 
-#include "dispatch.h"
-#include "json/reader.h"
-#include "json/writer.h"
 #include "adapters/native_mac/native_screen_capture.h"
 #include "adapters/native_mac/native_workspace.h"
+#include "adapters/native_mac/objc_standin/objc_live_objects.h"
+#include "adapters/native_mac/standin/simulated_mac_binding.h"
+#include "adapters/simulated_mac/default_scene.h"
 #include "desktop/capture/capture_screenshot.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/display_list.h"
-#include "adapters/native_mac/objc_standin/objc_live_objects.h"
+#include "dispatch.h"
+#include "json/reader.h"
+#include "json/writer.h"
 #include "ombrix/apple/core_foundation.h"
 #include "ombrix/apple/standin/cf_object.h"
 #include "protocol/decode_command.h"
-#include "adapters/simulated_mac/default_scene.h"
 #include "simulated_agent.h"
-#include "adapters/native_mac/standin/simulated_mac_binding.h"
 
 namespace ombrix::mac {
 namespace {
@@ -165,7 +165,8 @@ TEST(ObjcWorkspaceTest, EveryMessageGivesWhatTheSimulatedPortGives) {
 }
 
 TEST(ObjcWorkspaceTest, PasteboardMessagesGiveWhatTheSimulatedPortGives) {
-  OverStandin over(R"({"clipboard": {"text": "caf\u00e9", "types": ["org.nspasteboard.ConcealedType"]}})");
+  OverStandin over(
+      R"({"clipboard": {"text": "caf\u00e9", "types": ["org.nspasteboard.ConcealedType"]}})");
   NativeWorkspace& native = over.workspace();
   sim::SimulatedMac& mac = over.mac();
   EXPECT_EQ(native.pasteboard_types(), mac.pasteboard_types());

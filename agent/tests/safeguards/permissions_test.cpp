@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "json/writer.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/running_app.h"
+#include "json/writer.h"
 #include "simulated_agent.h"
 
 namespace ombrix::desktop {

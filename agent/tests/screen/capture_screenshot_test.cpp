@@ -4,10 +4,10 @@
 
 #include <thread>
 
+#include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/display_list.h"
 #include "screenshot_decoding.h"
-#include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "simulated_agent.h"
 
 namespace ombrix::desktop {

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "json/writer.h"
 #include "desktop/windows/display_list.h"
+#include "json/writer.h"
 
 namespace ombrix::desktop {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <tuple>
 
-#include "screenshot_decoding.h"
 #include "adapters/simulated_mac/capture/jpeg_encoder.h"
+#include "screenshot_decoding.h"
 
 namespace ombrix::sim {
 namespace {

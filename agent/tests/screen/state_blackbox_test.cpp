@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "agent_process.h"
 #include "json/writer.h"
 #include "screenshot_decoding.h"
-#include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "state_scene.h"
 
 namespace ombrix::test {

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "json/writer.h"
 #include "desktop/safeguards/password_managers.h"
+#include "json/writer.h"
 #include "simulated_agent.h"
 #include "state_scene.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "json/reader.h"
-#include "json/writer.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/display_list.h"
+#include "json/reader.h"
+#include "json/writer.h"
 #include "simulated_agent.h"
 
 namespace ombrix::desktop {

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
-#include "ports/window_server.h"
 #include "adapters/simulated_mac/scene_loader.h"
+#include "ports/window_server.h"
 
 namespace ombrix::test {
 namespace {
@@ -30,8 +30,8 @@ SimulatedAgent::SimulatedAgent(sim::Scene scene)
       capture_(std::make_unique<sim::SimulatedScreenCapture>(*mac_)) {
   mac_->log().keep_records();
   desktop::Platform platform{*mac_, *mac_, *mac_, *capture_};
-  context_ = std::make_unique<AgentContext>(
-      AgentContext{platform, mac_->create_event_source(desktop::kEventSourceStateHidSystem), {}, {}});
+  context_ = std::make_unique<AgentContext>(AgentContext{
+      platform, mac_->create_event_source(desktop::kEventSourceStateHidSystem), {}, {}});
 }
 
 }  // namespace ombrix::test

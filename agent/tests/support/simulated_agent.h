@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
-#include "agent_context.h"
 #include "adapters/simulated_mac/capture/simulated_screen_capture.h"
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "agent_context.h"
 
 namespace ombrix::test {
 

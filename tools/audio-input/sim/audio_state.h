@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ombrix/apple/core_audio.h"
 #include "json/value.h"
+#include "ombrix/apple/core_audio.h"
 
 namespace ombrix::audio_sim {
 

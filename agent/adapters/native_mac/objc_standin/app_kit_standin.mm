@@ -4,8 +4,8 @@
 
 #include "adapters/native_mac/objc_bridge.h"
 #include "adapters/native_mac/objc_standin/foundation_objects.h"
-#include "adapters/simulated_mac/simulated_mac.h"
 #include "adapters/native_mac/standin/simulated_mac_binding.h"
+#include "adapters/simulated_mac/simulated_mac.h"
 
 namespace {
 

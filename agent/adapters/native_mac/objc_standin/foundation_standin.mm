@@ -11,9 +11,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "adapters/native_mac/objc_standin/foundation_objects.h"
 #include "desktop/attributes/utf8_text.h"
 #include "objc_live_objects.h"
-#include "adapters/native_mac/objc_standin/foundation_objects.h"
 
 namespace {
 

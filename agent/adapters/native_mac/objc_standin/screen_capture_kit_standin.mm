@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "adapters/native_mac/objc_standin/foundation_objects.h"
-#include "ombrix/apple/screen_capture_kit.h"
 #include "adapters/native_mac/standin/simulated_mac_binding.h"
+#include "ombrix/apple/screen_capture_kit.h"
 
 namespace {
 
@@ -73,18 +73,19 @@ const Handle& handle_of(void* ivar) {
                                                              NSError* error))completionHandler {
   using Handler = void (^)(SCShareableContent*, NSError*);
   auto handler = std::make_shared<BlockCopy<Handler>>(completionHandler);
-  capture().get_shareable_content(
-      excludeDesktopWindows, onScreenWindowsOnly,
-      [handler](desktop::ShareableContentHandle content, std::optional<desktop::CaptureError> error) {
-        @autoreleasepool {
-          SCShareableContent* object = nil;
-          if (content) {
-            object = [[SCShareableContent new] autorelease];
-            object->_ombrixContent = new desktop::ShareableContentHandle(std::move(content));
-          }
-          handler->get()(object, error_of(error));
-        }
-      });
+  capture().get_shareable_content(excludeDesktopWindows, onScreenWindowsOnly,
+                                  [handler](desktop::ShareableContentHandle content,
+                                            std::optional<desktop::CaptureError> error) {
+                                    @autoreleasepool {
+                                      SCShareableContent* object = nil;
+                                      if (content) {
+                                        object = [[SCShareableContent new] autorelease];
+                                        object->_ombrixContent =
+                                            new desktop::ShareableContentHandle(std::move(content));
+                                      }
+                                      handler->get()(object, error_of(error));
+                                    }
+                                  });
 }
 - (NSArray*)displays {
   std::vector<id> displays;
@@ -126,7 +127,8 @@ const Handle& handle_of(void* ivar) {
   }
   const desktop::CaptureDisplayHandle no_display;
   _ombrixFilter = new desktop::ContentFilterHandle(capture().create_filter(
-      display != nil ? handle_of<desktop::CaptureDisplayHandle>(display->_ombrixDisplay) : no_display,
+      display != nil ? handle_of<desktop::CaptureDisplayHandle>(display->_ombrixDisplay)
+                     : no_display,
       excluded));
   return self;
 }

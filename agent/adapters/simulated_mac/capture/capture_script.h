@@ -16,10 +16,10 @@
 namespace ombrix::sim {
 
 struct CompletionScript {
-  std::chrono::milliseconds delay{0};        // before the handler runs
+  std::chrono::milliseconds delay{0};          // before the handler runs
   std::optional<desktop::CaptureError> error;  // when the handler gets an error object
-  bool delivers_object = true;               // false: the handler gets no object
-  bool never = false;                        // the handler is dropped without running
+  bool delivers_object = true;                 // false: the handler gets no object
+  bool never = false;                          // the handler is dropped without running
 };
 
 struct CaptureScript {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/platform_value.h"
 #include "adapters/simulated_mac/capture/rgb_image.h"
+#include "ports/platform_value.h"
 
 namespace ombrix::sim {
 
@@ -20,7 +20,7 @@ struct RenderedWindow {
 };
 
 struct ScreenPicture {
-  desktop::Rect display;                  // the display's bounds in points
+  desktop::Rect display;                // the display's bounds in points
   std::vector<RenderedWindow> windows;  // front to back
   bool shows_cursor = false;
   desktop::Point pointer;

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ports/accessibility.h"
 #include "desktop/attributes/frame.h"
+#include "ports/accessibility.h"
 #include "ports/handle.h"
 #include "ports/platform_value.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/attributes/frame.h"
 #include "json/value.h"
 #include "ports/accessibility.h"
-#include "desktop/attributes/frame.h"
 #include "ports/handle.h"
 #include "ports/platform_types.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "desktop/input/key_codes.h"
-#include "desktop/input/stop_points.h"
 #include "desktop/input/layout_key_code.h"
+#include "desktop/input/stop_points.h"
 #include "desktop/input/typing_text.h"
 #include "desktop/safeguards/guard.h"
 

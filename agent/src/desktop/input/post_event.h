@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "agent_context.h"
-#include "ports/handle.h"
 #include "desktop/input/event_pause.h"
+#include "ports/handle.h"
 #include "ports/platform_types.h"
 #include "ports/window_server.h"
 #include "protocol/command.h"

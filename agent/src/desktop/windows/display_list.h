@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "desktop/windows/display_info.h"
 #include "json/value.h"
 #include "ports/window_server.h"
-#include "desktop/windows/display_info.h"
 
 namespace ombrix::desktop {
 
