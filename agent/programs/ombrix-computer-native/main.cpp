@@ -13,16 +13,26 @@
 #include "adapters/native_mac/standin/native_over_standin.h"
 #include "agent_context.h"
 #include "dispatch.h"
+#include "program_info.h"
 #include "request_loop.h"
 
 namespace {
 
 constexpr char kProgram[] = "ombrix-computer-native";
 constexpr int kExitUnreleased = 70;
+constexpr char kUsage[] =
+    "usage: ombrix-computer-native [--help | --version]\n"
+    "The agent with its native Mac adapters over the stand-in of Apple's functions, which the\n"
+    "simulated Mac answers: it speaks exactly as ombrix-computer does on the same scene\n"
+    "(OMBRIX_SIM_SCENE, OMBRIX_SIM_EVENTS), and exits with 70 when a platform reference it\n"
+    "received was never released.\n";
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = ombrix::answer_help_or_version(argc, argv, kProgram, kUsage)) {
+    return *answered;
+  }
   ombrix::prepare_standard_streams();
   std::string error;
   auto native = ombrix::standin::NativeOverStandin::from_environment(&error);

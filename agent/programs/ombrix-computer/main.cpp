@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dispatch.h"
+#include "program_info.h"
 #include "programs/start/simulated_start.h"
 #include "request_loop.h"
 #ifdef OMBRIX_LINUX_DESKTOP
@@ -16,6 +17,15 @@
 namespace {
 
 constexpr const char* kProgram = "ombrix-computer";
+constexpr char kUsage[] =
+    "usage: ombrix-computer [--help | --version]\n"
+    "The Ombrix desktop agent. The host app starts it without arguments and sends one JSON\n"
+    "request per line on standard input; each gets one JSON response line on standard output\n"
+    "(docs/protocol.md, docs/protocol.schema.json). The agent ends when its input does.\n"
+    "  OMBRIX_BACKEND=simulated-mac   the simulated Mac (the default; docs/simulated-mac.md)\n"
+    "  OMBRIX_BACKEND=linux-desktop   the X11 and AT-SPI desktop (docs/linux-desktop.md)\n"
+    "  OMBRIX_SIM_SCENE=FILE          the simulated Mac's scene instead of the built-in one\n"
+    "  OMBRIX_SIM_EVENTS=FILE         append every posted event and side effect to FILE\n";
 
 void serve(const ombrix::Dispatch& dispatch) {
   ombrix::run_request_loop(STDIN_FILENO, stdout, dispatch);
@@ -25,7 +35,10 @@ void serve(const ombrix::Dispatch& dispatch) {
 
 // OMBRIX_BACKEND chooses what stands behind the ports: the simulated Mac
 // unless "linux-desktop" asks for the X11 and AT-SPI desktop.
-int main() {
+int main(int argc, char** argv) {
+  if (const auto answered = ombrix::answer_help_or_version(argc, argv, kProgram, kUsage)) {
+    return *answered;
+  }
   ombrix::prepare_standard_streams();
   const char* chosen = std::getenv("OMBRIX_BACKEND");
   const std::string_view backend = chosen && *chosen ? chosen : "simulated-mac";
