@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "adapters/simulated_mac/keyboard_layouts.h"
+#include "desktop/input/key_codes.h"
 #include "json/reader.h"
 
 namespace ombrix::sim {
@@ -58,6 +59,12 @@ class Loader {
         }
       } else if (key == "pointer") {
         scene_.pointer = pair(value, "\"pointer\"");
+      } else if (key == "heldModifiers") {
+        for (const json::Value& name : array(value, "\"heldModifiers\"")) {
+          const auto flag = desktop::modifier_flag_for(string(name, "\"heldModifiers\" entries"));
+          if (!flag) fail("\"heldModifiers\" names an unknown modifier");
+          scene_.held_flags |= *flag;
+        }
       } else if (key == "axLatencyMs") {
         const double ms = number(value, "\"axLatencyMs\"");
         if (!(ms >= 0 && ms <= 60'000)) fail("\"axLatencyMs\" must be between 0 and 60000");
@@ -517,6 +524,9 @@ class Loader {
         scene_.accessibility = boolean(flag, "\"permissions\" \"accessibility\"");
       } else if (key == "screenRecording") {
         scene_.screen_recording = boolean(flag, "\"permissions\" \"screenRecording\"");
+      } else if (key == "screenRecordingPreflight") {
+        scene_.screen_recording_preflight =
+            boolean(flag, "\"permissions\" \"screenRecordingPreflight\"");
       } else {
         fail("unknown permission \"" + key + "\"");
       }
