@@ -177,6 +177,9 @@ class Scene {
   std::vector<std::pair<std::string, std::optional<std::string>>> bundles;
   std::vector<std::string> open_fails;  // URLs whose opening fails, as absolute strings
   desktop::Point pointer;
+  // The modifier flags of the keys the user holds down: the HID system state gives them to
+  // every event created from it that sets no flags of its own.
+  std::uint64_t held_flags = 0;
   std::chrono::nanoseconds ax_latency{0};  // added to every accessibility round trip
   CaptureScript capture;                   // how the screen capture behaves
 

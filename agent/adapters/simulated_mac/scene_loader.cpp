@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "adapters/simulated_mac/keyboard_layouts.h"
+#include "desktop/input/key_codes.h"
 #include "json/reader.h"
 
 namespace ombrix::sim {
@@ -52,6 +53,12 @@ class Loader {
         }
       } else if (key == "pointer") {
         scene_.pointer = pair(value, "\"pointer\"");
+      } else if (key == "heldModifiers") {
+        for (const json::Value& name : array(value, "\"heldModifiers\"")) {
+          const auto flag = desktop::modifier_flag_for(string(name, "\"heldModifiers\" entries"));
+          if (!flag) fail("\"heldModifiers\" names an unknown modifier");
+          scene_.held_flags |= *flag;
+        }
       } else if (key == "axLatencyMs") {
         const double ms = number(value, "\"axLatencyMs\"");
         if (!(ms >= 0 && ms <= 60'000)) fail("\"axLatencyMs\" must be between 0 and 60000");

@@ -27,7 +27,12 @@ void post_text_event(const EventPoster& poster, std::u16string_view chunk, bool 
                      std::optional<Pid> process) {
   EventHandle event =
       poster.window_server.create_keyboard_event(poster.source, kTypingKeyCode, key_down);
-  if (event) poster.window_server.set_unicode_string(event, chunk);
+  if (event) {
+    poster.window_server.set_unicode_string(event, chunk);
+    // Without flags of its own the event carries the modifiers the user holds, and a typed q
+    // under a held Command quits the front application.
+    poster.window_server.set_flags(event, 0);
+  }
   deliver_event(poster, std::move(event), process);
 }
 
