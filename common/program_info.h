@@ -15,8 +15,7 @@ inline constexpr std::string_view kVersion = OMBRIX_VERSION;
 
 // The exit status when `argv` is `program --help` or `program --version` and it was answered.
 inline std::optional<int> answer_help_or_version(int argc, const char* const* argv,
-                                                 std::string_view program,
-                                                 std::string_view usage) {
+                                                 std::string_view program, std::string_view usage) {
   if (argc != 2) return std::nullopt;
   const std::string_view argument = argv[1];
   if (argument == "--help") {

@@ -29,8 +29,8 @@ void keep_exchange(std::string_view input, std::string_view output) {
   static std::atomic<unsigned> sequence = 0;
   const std::filesystem::path folder = OMBRIX_PROTOCOL_EXCHANGES_DIR;
   std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / (std::to_string(::getpid()) + "-" +
-                                               std::to_string(sequence++) + ".exchange");
+  const std::filesystem::path path =
+      folder / (std::to_string(::getpid()) + "-" + std::to_string(sequence++) + ".exchange");
   std::ofstream file(path, std::ios::binary);
   file << command_line() << '\n' << input.size() << '\n' << input << output;
   if (!file) throw std::runtime_error("cannot keep the exchange in " + path.string());
