@@ -59,6 +59,10 @@ class Loader {
         }
       } else if (key == "pointer") {
         scene_.pointer = pair(value, "\"pointer\"");
+      } else if (key == "secureInput") {
+        const SecureInput held = secure_input(value, "\"secureInput\"");
+        scene_.secure_input = held.on;
+        scene_.secure_input_pid = held.pid;
       } else if (key == "heldModifiers") {
         for (const json::Value& name : array(value, "\"heldModifiers\"")) {
           const auto flag = desktop::modifier_flag_for(string(name, "\"heldModifiers\" entries"));
@@ -437,6 +441,13 @@ class Loader {
             scene.display_list_fails = fails;
           };
     }
+    if (key == "secureInput") {
+      const SecureInput held = secure_input(detail, what);
+      return [held](Scene& scene) {
+        scene.secure_input = held.on;
+        scene.secure_input_pid = held.pid;
+      };
+    }
     if (key == "locked") {
       const bool locked = boolean(detail, what);
       return [locked](Scene& scene) { scene.set_locked(locked); };
@@ -458,6 +469,18 @@ class Loader {
       };
     }
     fail(what + " is not a change the simulated Mac knows");
+  }
+
+  // Secure Event Input: the pid of the process holding it, true for on with nobody named,
+  // false for off.
+  struct SecureInput {
+    bool on = false;
+    std::optional<Pid> pid;
+  };
+  static SecureInput secure_input(const json::Value& value, const std::string& what) {
+    if (value.is_bool()) return {value.as_bool(), std::nullopt};
+    if (!value.is_number()) fail(what + " must be a pid or a boolean");
+    return {true, pid_of(value, what)};
   }
 
   // An action's result alone (carried out when 0), or {"result", "performs", "answerMs"}.
