@@ -59,10 +59,9 @@ TEST(HeldKeysBlackBox, EventsCarryOnlyTheirOwnFlags) {
 // The simulated Mac's held modifiers do reach an event that sets no flags: Command held
 // over a typed q is the quit shortcut.
 TEST(HeldKeysBlackBox, HeldCommandMakesAKeyAShortcut) {
-  const test::AgentRun run =
-      test::run_agent(scene(R"(, "heldModifiers": ["command"])"),
-                      {R"({"cmd":"key","key":"q","modifiers":["command"],"id":1})",
-                       R"({"cmd":"apps","id":2})"});
+  const test::AgentRun run = test::run_agent(
+      scene(R"(, "heldModifiers": ["command"])"),
+      {R"({"cmd":"key","key":"q","modifiers":["command"],"id":1})", R"({"cmd":"apps","id":2})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
   ASSERT_EQ(run.records("shortcut").size(), 1u);
