@@ -506,6 +506,9 @@ class Loader {
         scene_.accessibility = boolean(flag, "\"permissions\" \"accessibility\"");
       } else if (key == "screenRecording") {
         scene_.screen_recording = boolean(flag, "\"permissions\" \"screenRecording\"");
+      } else if (key == "screenRecordingPreflight") {
+        scene_.screen_recording_preflight =
+            boolean(flag, "\"permissions\" \"screenRecordingPreflight\"");
       } else {
         fail("unknown permission \"" + key + "\"");
       }

@@ -274,7 +274,7 @@ std::optional<desktop::PlatformValue> SimulatedMac::copy_session_dictionary() {
 }
 
 bool SimulatedMac::preflight_screen_capture_access() {
-  return scene_.screen_recording;
+  return scene_.screen_recording_preflight.value_or(scene_.screen_recording);
 }
 
 }  // namespace ombrix::sim

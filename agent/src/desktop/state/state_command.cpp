@@ -97,10 +97,6 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   for (const DisplayInfo& each : displays) display_list.push_back(display_json(each));
   result.set("displays", std::move(display_list));
   result.set("windows", std::move(windows));
-  json::Object permissions;
-  permissions.set("accessibility", platform.accessibility.is_process_trusted());
-  permissions.set("screenRecording", platform.window_server.preflight_screen_capture_access());
-  result.set("permissions", std::move(permissions));
   if (frontmost) {
     json::Value app = app_json(*frontmost);
     app.as_object().set("passwordManager", frontmost_is_password_manager);
@@ -115,6 +111,12 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
     picture = std::get<ImageHandle>(std::move(image));
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
+  json::Object permissions;
+  permissions.set("accessibility", platform.accessibility.is_process_trusted());
+  // A capture that worked shows the grant, whatever the preflight says.
+  permissions.set("screenRecording",
+                  picture || platform.window_server.preflight_screen_capture_access());
+  result.set("permissions", std::move(permissions));
   if (picture && !request.marks) {
     Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
     if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
