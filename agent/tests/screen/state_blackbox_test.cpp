@@ -79,7 +79,7 @@ TEST(StateAgentTest, APreflightThatSaysNoDoesNotBlockACaptureThatWorks) {
   };
   const Case cases[] = {
       {R"({"screenRecording": true, "screenRecordingPreflight": false})", true,
-       R"({"accessibility":true,"screenRecording":true})"},
+       R"({"accessibility":true,"screenRecording":true,"secureInput":false})"},
       {R"({"screenRecording": false, "screenRecordingPreflight": false})", false, nullptr},
       {R"({"screenRecording": false, "screenRecordingPreflight": true})", false, nullptr},
   };
@@ -107,7 +107,8 @@ TEST(StateAgentTest, WithoutPermissionsTheStateStillAnswers) {
       {R"({"cmd":"state","screenshot":false,"id":1})"});
   ASSERT_EQ(run.responses.size(), 1u) << run.standard_error;
   const json::Object& state = result(run.responses[0]);
-  EXPECT_EQ(text(state.find("permissions")), R"({"accessibility":false,"screenRecording":false})");
+  EXPECT_EQ(text(state.find("permissions")),
+            R"({"accessibility":false,"screenRecording":false,"secureInput":false})");
   EXPECT_EQ(text(state.find("elements")), "<absent>");
   EXPECT_EQ(text(state.find("screenshot")), "<absent>");
   EXPECT_EQ(text(state.find("snapshot")), "1");

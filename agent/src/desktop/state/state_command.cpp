@@ -116,6 +116,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   // A capture that worked shows the grant, whatever the preflight says.
   permissions.set("screenRecording",
                   picture || platform.window_server.preflight_screen_capture_access());
+  permissions.set("secureInput", platform.window_server.is_secure_event_input_enabled());
   result.set("permissions", std::move(permissions));
   if (picture && !request.marks) {
     Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
