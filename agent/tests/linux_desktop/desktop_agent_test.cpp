@@ -288,8 +288,8 @@ TEST_F(DesktopAgentTest, AMaximizedWindowsElementsAreClickedWhereTheyAreDrawn) {
   LaunchedApp form(maximized);
   const json::Value state = state_when_ready([&](const json::Value& shown) {
     const json::Value* window = window_of(shown, form.pid());
-    return frontmost_pid(shown) == form.pid() && find_element(shown, "Button", "Save") &&
-           window && number(member(*window, "bounds"), "y") == 0;
+    return frontmost_pid(shown) == form.pid() && find_element(shown, "Button", "Save") && window &&
+           number(member(*window, "bounds"), "y") == 0;
   });
   const json::Value* window = window_of(state, form.pid());
   ASSERT_NE(window, nullptr);
