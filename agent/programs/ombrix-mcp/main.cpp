@@ -14,6 +14,7 @@
 #include "mcp/message_writer.h"
 #include "mcp/server.h"
 #include "mcp/stop_signals.h"
+#include "program_info.h"
 #include "programs/start/start_agent.h"
 #include "request_loop.h"
 
@@ -34,6 +35,10 @@ std::FILE* take_protocol_output() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered =
+          ombrix::answer_help_or_version(argc, argv, kProgram, ombrix::mcp::kUsage)) {
+    return *answered;
+  }
   const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
   auto parsed = ombrix::mcp::parse_command_line(arguments);
   if (const auto* wrong = std::get_if<std::string>(&parsed)) {
