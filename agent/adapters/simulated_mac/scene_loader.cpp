@@ -27,8 +27,9 @@ struct LoadError {
 
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
 constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
-constexpr std::array<std::string_view, 9> kAppKeys = {
-    "pid", "name", "bundleId", "hidden", "policy", "terminated", "activates", "axDelayMs", "ax"};
+constexpr std::array<std::string_view, 10> kAppKeys = {
+    "pid",        "name",      "bundleId",  "hidden", "policy",
+    "terminated", "activates", "axDelayMs", "ax",     "chromium"};
 
 class Loader {
  public:

@@ -55,8 +55,7 @@ std::string browser_scene(const std::string& chromium) {
 TEST(ChromiumPagesBlackBox, TheWebTreeIsAskedForOnceAndReportedWhileBuilt) {
   const test::AgentRun run = test::run_agent(
       browser_scene(R"("chromium": {"buildMs": 300},)"),
-      {R"({"cmd":"state","screenshot":false,"id":1})",
-       R"({"cmd":"wait","timeoutMs":3000,"id":2})",
+      {R"({"cmd":"state","screenshot":false,"id":1})", R"({"cmd":"wait","timeoutMs":3000,"id":2})",
        R"({"cmd":"state","screenshot":false,"id":3})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 3u);
