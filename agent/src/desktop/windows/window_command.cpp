@@ -88,6 +88,7 @@ bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
   }
 }
 
+<<<<<<< HEAD
 // Whether the frame is what a move or resize asked for.
 bool reached(const Frame& frame, const WindowCommand& command) {
   if (command.action == WindowAction::kMove) return frame.x == *command.x && frame.y == *command.y;
@@ -119,6 +120,11 @@ std::optional<Frame> settled_frame(Accessibility& ax, const ElementHandle& eleme
 Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command,
                   std::optional<AxError> unanswered) {
   const std::optional<Frame> frame = settled_frame(ax, element, command);
+=======
+// What the window is now: {"bounds", "id", "minimized"}.
+Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
+  const std::optional<Rect> frame = read_frame(ax, element);
+>>>>>>> main
   const bool minimized = read_bool_attribute(ax, element, "AXMinimized").value_or(false);
   if (!frame) return failed(command.window, "cannot be read back");
   const bool wanted_state =

@@ -36,6 +36,7 @@ const calls = {
   activate: ["name=Navigator"],
   permissions: [],
   wait: ["timeoutMs=100"],
+  // The built-in scene's front window is raised and its menu bar listed.
   window: ["window=101", "action=raise"],
   menu: [],
   clipboard: ["text=hello"],
