@@ -155,15 +155,9 @@ class Walk {
     const Role* entry = find_role(role);
     if (!entry) return role;
     const auto position = attributes.take(kPosition);
-<<<<<<< HEAD
-    const std::optional<Frame> frame = frame_from_values(position, attributes.take(kSize));
+    const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
     if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return role;
     if (!overlaps(options_.visible, *frame)) return role;
-=======
-    const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
-    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return;
-    if (!overlaps(options_.visible, *frame)) return;
->>>>>>> main
     std::optional<std::string> value;
     if (!secure) value = text_from_value(attributes.take(kValue));
     if (entry->needs_text && !label && !value) return role;

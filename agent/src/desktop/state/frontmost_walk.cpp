@@ -8,13 +8,8 @@
 
 namespace ombrix::desktop {
 
-<<<<<<< HEAD
 std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequests& requests,
-                                            const Frame& visible, std::uint64_t max_elements,
-=======
-std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Rect& visible,
-                                            std::uint64_t max_elements,
->>>>>>> main
+                                            const Rect& visible, std::uint64_t max_elements,
                                             std::vector<ElementHandle>& references,
                                             const CallControl* control,
                                             const MonotonicClock& clock) {

@@ -29,13 +29,8 @@ struct FrontmostWalk {
 // listed references. Nothing when the platform gives no application element. A stop asked of
 // `control` ends it at its next element, as truncated.
 std::optional<FrontmostWalk> walk_frontmost(
-<<<<<<< HEAD
-    Accessibility& ax, Pid pid, TreeRequests& requests, const Frame& visible,
+    Accessibility& ax, Pid pid, TreeRequests& requests, const Rect& visible,
     std::uint64_t max_elements, std::vector<ElementHandle>& references, const CallControl* control,
-=======
-    Accessibility& ax, Pid pid, const Rect& visible, std::uint64_t max_elements,
-    std::vector<ElementHandle>& references, const CallControl* control,
->>>>>>> main
     const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); });
 
 // What `wait` compares: the frontmost process, the walked window's title, whether a web area

@@ -88,9 +88,8 @@ bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
   }
 }
 
-<<<<<<< HEAD
 // Whether the frame is what a move or resize asked for.
-bool reached(const Frame& frame, const WindowCommand& command) {
+bool reached(const Rect& frame, const WindowCommand& command) {
   if (command.action == WindowAction::kMove) return frame.x == *command.x && frame.y == *command.y;
   if (command.action == WindowAction::kResize) {
     return frame.width == *command.width && frame.height == *command.height;
@@ -101,14 +100,14 @@ bool reached(const Frame& frame, const WindowCommand& command) {
 // The window's frame once a move or resize is over: windows may animate one (many do while
 // AXEnhancedUserInterface is on), so the frame is read every 50 ms until it reaches the
 // request or stops changing, for at most a second.
-std::optional<Frame> settled_frame(Accessibility& ax, const ElementHandle& element,
-                                   const WindowCommand& command) {
+std::optional<Rect> settled_frame(Accessibility& ax, const ElementHandle& element,
+                                  const WindowCommand& command) {
   using namespace std::chrono_literals;
   const auto deadline = std::chrono::steady_clock::now() + 1s;
-  std::optional<Frame> frame = read_frame(ax, element);
+  std::optional<Rect> frame = read_frame(ax, element);
   while (frame && !reached(*frame, command) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(50ms);
-    const std::optional<Frame> next = read_frame(ax, element);
+    const std::optional<Rect> next = read_frame(ax, element);
     if (next == frame) break;
     frame = next;
   }
@@ -119,12 +118,7 @@ std::optional<Frame> settled_frame(Accessibility& ax, const ElementHandle& eleme
 // time (`unanswered`), only a window that shows the request counts as done.
 Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command,
                   std::optional<AxError> unanswered) {
-  const std::optional<Frame> frame = settled_frame(ax, element, command);
-=======
-// What the window is now: {"bounds", "id", "minimized"}.
-Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
-  const std::optional<Rect> frame = read_frame(ax, element);
->>>>>>> main
+  const std::optional<Rect> frame = settled_frame(ax, element, command);
   const bool minimized = read_bool_attribute(ax, element, "AXMinimized").value_or(false);
   if (!frame) return failed(command.window, "cannot be read back");
   const bool wanted_state =
