@@ -4,7 +4,6 @@
 // (Apple's kAX...Attribute and kAX...Action strings), written once. Roles are data the
 // element list passes on; their names stay where each is told apart.
 
-
 namespace ombrix::desktop {
 
 namespace ax_attribute {

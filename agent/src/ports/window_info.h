@@ -3,7 +3,6 @@
 // The keys of one window's dictionary in the window server's window list (Apple's
 // kCGWindow... names), written once.
 
-
 namespace ombrix::desktop::window_info {
 
 inline constexpr char kNumber[] = "kCGWindowNumber";
