@@ -40,9 +40,10 @@ Outcome press(AgentContext& context, const PressCommand& command) {
   if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
   // No point and no process: the guard tests the frontmost application.
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
+  const ElementHandle& element = *std::get<const ElementHandle*>(resolved);
+  if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
-  const AxError result = accessibility.perform_action(
-      bounded(accessibility, *std::get<const ElementHandle*>(resolved)), "AXPress");
+  const AxError result = accessibility.perform_action(bounded(accessibility, element), "AXPress");
   return answer(result, "The element did not accept a press ");
 }
 
@@ -50,10 +51,11 @@ Outcome set_value(AgentContext& context, const SetValueCommand& command) {
   auto resolved = resolve_element(context, command.element, command.snapshot);
   if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
+  const ElementHandle& element = *std::get<const ElementHandle*>(resolved);
+  if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
-  const AxError result = accessibility.set_attribute_value(
-      bounded(accessibility, *std::get<const ElementHandle*>(resolved)), "AXValue",
-      PlatformValue(command.value));
+  const AxError result = accessibility.set_attribute_value(bounded(accessibility, element),
+                                                           "AXValue", PlatformValue(command.value));
   return answer(result, "That element's value cannot be set ");
 }
 

@@ -28,6 +28,13 @@ std::variant<const ElementHandle*, AgentError> listed_element(const Snapshot& sn
   return &snapshot.elements[static_cast<std::size_t>(target.element - 1)];
 }
 
+// The application whose elements the snapshot lists has quit: its elements can no longer
+// answer, and a new application may have taken its process identifier's place on screen.
+std::optional<AgentError> refuse_if_quit(AgentContext& context) {
+  if (running_app_for_pid(context.platform.workspace, context.snapshot.pid)) return std::nullopt;
+  return AgentError{ErrorCode::kStale, "The app of that screen state has quit"};
+}
+
 }  // namespace
 
 std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid) {
@@ -42,6 +49,7 @@ std::variant<Point, AgentError> resolve_point(AgentContext& context, const Targe
   if (const auto* point = std::get_if<PointTarget>(&target)) return Point{point->x, point->y};
   auto listed = listed_element(context.snapshot, std::get<ElementTarget>(target));
   if (auto* error = std::get_if<AgentError>(&listed)) return std::move(*error);
+  if (auto quit = refuse_if_quit(context)) return std::move(*quit);
   const std::optional<Frame> frame =
       read_frame(context.platform.accessibility, *std::get<const ElementHandle*>(listed));
   if (!frame) return AgentError{ErrorCode::kNotFound, "That element has no position"};
@@ -53,9 +61,7 @@ std::variant<const ElementHandle*, AgentError> resolve_element(AgentContext& con
                                                                std::int64_t snapshot) {
   auto listed = listed_element(context.snapshot, ElementTarget{element, snapshot});
   if (std::holds_alternative<AgentError>(listed)) return listed;
-  if (!running_app_for_pid(context.platform.workspace, context.snapshot.pid)) {
-    return AgentError{ErrorCode::kStale, "The app of that screen state has quit"};
-  }
+  if (auto quit = refuse_if_quit(context)) return std::move(*quit);
   return listed;
 }
 

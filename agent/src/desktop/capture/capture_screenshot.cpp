@@ -66,7 +66,6 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
 std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
                                                     const DisplayInfo& display, PixelSize size,
                                                     std::chrono::steady_clock::duration limit) {
-  const std::vector<std::string> excluded = password_manager_list(context);
   if (!context.platform.window_server.preflight_screen_capture_access()) {
     return screen_recording_off();
   }
@@ -92,7 +91,7 @@ std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
   // A missing bundle identifier compares as the empty string.
   std::vector<CaptureApplicationHandle> left_out;
   for (const ShareableApplication& app : capture.applications(shareable)) {
-    if (std::ranges::find(excluded, app.bundle_identifier.value_or("")) != excluded.end()) {
+    if (is_password_manager(context, app.bundle_identifier.value_or(""))) {
       left_out.push_back(app.application);
     }
   }

@@ -10,6 +10,7 @@ namespace ombrix::desktop {
 
 std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Frame& visible,
                                             std::uint64_t max_elements,
+                                            const std::function<bool(Pid)>& withheld_owner,
                                             std::vector<ElementHandle>& references,
                                             const MonotonicClock& clock) {
   const ProcessMessagingTimeout bounded(ax);
@@ -22,6 +23,8 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Fr
   if (!app) return std::nullopt;
   options.visible = visible;
   options.max_elements = max_elements;
+  // The application itself was checked by the caller; only elements of other processes ask.
+  options.withheld_owner = [&](Pid owner) { return owner != pid && withheld_owner(owner); };
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
   if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, "AXTitle");

@@ -39,8 +39,9 @@ std::variant<std::uint64_t, AgentError> poll(AgentContext& context, const WalkSc
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
-  const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid, scope.visible,
-                                   scope.max_elements, references, clock.now);
+  const auto walk = walk_frontmost(
+      context.platform.accessibility, frontmost->pid, scope.visible, scope.max_elements,
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
