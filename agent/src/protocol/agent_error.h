@@ -19,6 +19,7 @@ enum class ErrorCode {
   kAccessibilityOff,
   kScreenRecordingOff,
   kPasswordManager,
+  kSecureInput,
 };
 
 // The wire text of a code ("bad_request", "screen_recording_off", ...).

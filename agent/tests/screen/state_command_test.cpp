@@ -49,7 +49,8 @@ TEST(StateCommandTest, AnswersWithTheWholeScreenState) {
             R"("bundleId":"com.editor","display":1,"id":101,"pid":10,"title":"Doc"},)"
             R"({"app":"Viewer","bounds":{"height":400,"width":500,"x":1200,"y":100},)"
             R"("bundleId":"com.viewer","display":2,"id":102,"pid":20,"title":"Photo"}])");
-  EXPECT_EQ(member(result, "permissions"), R"({"accessibility":true,"screenRecording":true})");
+  EXPECT_EQ(member(result, "permissions"),
+            R"({"accessibility":true,"screenRecording":true,"secureInput":false})");
   EXPECT_EQ(member(result, "frontmost"),
             R"({"bundleId":"com.editor","name":"Editor","passwordManager":false,"pid":10})");
   EXPECT_EQ(member(result, "snapshot"), "1");

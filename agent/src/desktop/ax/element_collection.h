@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call_control.h"
 #include "desktop/attributes/frame.h"
 #include "json/value.h"
 #include "ports/accessibility.h"
@@ -60,6 +61,8 @@ struct WalkOptions {
   // password manager's view shown inside another application's window); every element's own
   // process is asked, a local call on a Mac. Unset: no element is left out.
   std::function<bool(Pid)> withheld_owner;
+  // Asked to stop, the walk ends at its next visit, as truncated; none for the line protocol.
+  const CallControl* control = nullptr;
 };
 
 // The deadline of a walk that starts at `start`.

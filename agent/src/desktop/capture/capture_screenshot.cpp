@@ -25,9 +25,10 @@ AgentError screen_recording_off() {
   return {ErrorCode::kScreenRecordingOff, "Screen Recording permission is off"};
 }
 
-// The preflight answer is cached per process and stays yes after the user
-// revokes the permission; the capture itself then declines, and that is the
-// same missing permission, not a failure.
+// The preflight is no guide either way: it stays yes after the user revokes the
+// permission, and says no to a child process that holds the grant (after an
+// update, for a new binary, after wake). So the capture is always tried, and
+// only its own refusal for want of the permission is screen_recording_off.
 AgentError capture_error(std::optional<CaptureError> error, const char* missing) {
   if (!error) return failed(missing);
   if (error->code == kCaptureErrorUserDeclined) return screen_recording_off();
@@ -66,9 +67,6 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
 std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
                                                     const DisplayInfo& display, PixelSize size,
                                                     std::chrono::steady_clock::duration limit) {
-  if (!context.platform.window_server.preflight_screen_capture_access()) {
-    return screen_recording_off();
-  }
   ScreenCapture& capture = context.platform.screen_capture;
 
   auto content = await_object<ShareableContentHandle>(

@@ -31,7 +31,11 @@ EventHandle mouse_event(const EventPoster& poster, std::uint32_t type, Point loc
                         std::uint32_t button, std::int64_t click_state) {
   EventHandle event =
       poster.window_server.create_mouse_event(poster.source, type, location, button);
-  if (event) poster.window_server.set_integer_field(event, kClickStateField, click_state);
+  if (!event) return event;
+  poster.window_server.set_integer_field(event, kClickStateField, click_state);
+  // Explicit flags: the source's HID state would add the modifiers the user holds, and a held
+  // Control makes a click secondary.
+  poster.window_server.set_flags(event, 0);
   return event;
 }
 
@@ -144,7 +148,10 @@ Outcome scroll(AgentContext& context, const ScrollCommand& command, const EventP
   if (!command.background) move_pointer(poster, point, kLeftButton);
   EventHandle wheel = poster.window_server.create_scroll_wheel_event(
       poster.source, kScrollUnitLine, kScrollWheelCount, command.dy, command.dx, 0);
-  if (wheel) poster.window_server.set_location(wheel, point);
+  if (wheel) {
+    poster.window_server.set_location(wheel, point);
+    poster.window_server.set_flags(wheel, 0);
+  }
   post_event(poster, std::move(wheel), command.background);
   return json::Value(json::Object{});
 }

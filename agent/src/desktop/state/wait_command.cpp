@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/running_app.h"
 #include "desktop/state/frontmost_walk.h"
@@ -41,7 +42,8 @@ std::variant<std::uint64_t, AgentError> poll(AgentContext& context, const WalkSc
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(
       context.platform.accessibility, frontmost->pid, scope.visible, scope.max_elements,
-      [&](Pid owner) { return withholds_elements_of(context, owner); }, references, clock.now);
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
+      context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
@@ -56,9 +58,19 @@ json::Value answer(bool changed, steady_clock::duration elapsed) {
 
 }  // namespace
 
-WaitClock real_wait_clock() {
+WaitClock real_wait_clock(CallControl* control) {
   return {[] { return steady_clock::now(); },
-          [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }};
+          [control](std::chrono::nanoseconds duration) {
+            if (control != nullptr) {
+              control->sleep_unless_stopped(duration);
+            } else {
+              std::this_thread::sleep_for(duration);
+            }
+          }};
+}
+
+Outcome run_wait(AgentContext& context, const WaitCommand& request) {
+  return run_wait(context, request, real_wait_clock(context.call_control));
 }
 
 Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitClock& clock) {
@@ -78,10 +90,18 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
   std::optional<std::uint64_t> baseline = context.snapshot.digest;
   std::optional<std::uint64_t> current;
   steady_clock::time_point last_change = start;
+  const auto stopped = [&] {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
+    return stopped_after(std::to_string(waited.count()) + " of " +
+                         std::to_string(request.timeout_ms) + " ms waited");
+  };
   for (;;) {
+    if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
     auto digest = poll(context, scope, clock);
     if (auto* refusal = std::get_if<AgentError>(&digest)) return std::move(*refusal);
+    // A walk cut short by a stop tells nothing about the screen.
+    if (stop_requested(context)) return stopped();
     const std::uint64_t seen = std::get<std::uint64_t>(digest);
     // Without a digest of its own the snapshot is compared from the first poll on.
     if (!baseline) baseline = seen;
