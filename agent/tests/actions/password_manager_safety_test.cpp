@@ -160,7 +160,7 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
     }
 
     const std::vector<json::Object> posted = events();
-    if (std::holds_alternative<AgentError>(outcome)) {
+    if (!outcome.ok()) {
       ++refused;
       // Only a drag is refused part of the way, where its path meets a password manager's
       // window; it lets go where it began.

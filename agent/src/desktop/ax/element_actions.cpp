@@ -37,10 +37,10 @@ const ElementHandle& bounded(Accessibility& accessibility, const ElementHandle& 
 
 Outcome press(AgentContext& context, const PressCommand& command) {
   auto resolved = resolve_element(context, command.element, command.snapshot);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
+  if (!resolved.ok()) return std::move(resolved).error();
   // No point and no process: the guard tests the frontmost application.
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
-  const ElementHandle& element = *std::get<const ElementHandle*>(resolved);
+  const ElementHandle& element = *resolved.value();
   if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
   const AxError result = accessibility.perform_action(bounded(accessibility, element), "AXPress");
@@ -49,9 +49,9 @@ Outcome press(AgentContext& context, const PressCommand& command) {
 
 Outcome set_value(AgentContext& context, const SetValueCommand& command) {
   auto resolved = resolve_element(context, command.element, command.snapshot);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
+  if (!resolved.ok()) return std::move(resolved).error();
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
-  const ElementHandle& element = *std::get<const ElementHandle*>(resolved);
+  const ElementHandle& element = *resolved.value();
   if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
   const AxError result = accessibility.set_attribute_value(bounded(accessibility, element),

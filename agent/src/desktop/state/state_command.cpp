@@ -110,8 +110,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, request.max_edge);
     auto image = capture_image(context, *display, size, capture_limit);
-    if (auto* error = std::get_if<AgentError>(&image)) return std::move(*error);
-    picture = std::get<ImageHandle>(std::move(image));
+    if (!image.ok()) return std::move(image).error();
+    picture = std::move(image).value();
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;
@@ -123,8 +123,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   result.set("permissions", std::move(permissions));
   if (picture && !request.marks) {
     Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
-    if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
-    result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
   }
 
   const Pid pid = frontmost ? frontmost->pid : 0;
@@ -144,8 +144,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   if (picture && request.marks) {
     Outcome screenshot =
         mark_screenshot(context, std::move(picture), *display, result, request.quality);
-    if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
-    result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
   }
 
   // Nothing fails from here on.

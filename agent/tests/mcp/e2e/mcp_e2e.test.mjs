@@ -221,20 +221,22 @@ test("a locked screen is refused and reported", async () => {
   }
 });
 
-test("wrong arguments and unknown tools are invalid params", async () => {
+test("wrong arguments are the tool's error result, unknown tools invalid params", async () => {
   const session = await connect();
   try {
+    // The client asks for 2025-11-25, where the model reads what the tool refused.
     const wrong = [
       ["click", { x: "left", y: 3 }],
       ["state", { maxElements: 5.5 }],
       ["type", { txt: "hi" }],
-      ["configure", { passwordManagers: [] }],
     ];
     for (const [name, args] of wrong) {
-      await assert.rejects(session.call(name, args),
-        (error) => error instanceof McpError && error.code === ErrorCode.InvalidParams,
-        `${name} ${JSON.stringify(args)}`);
+      const result = await session.call(name, args);
+      assert.equal(result.isError, true, `${name} ${JSON.stringify(args)}`);
+      assert.equal(result.content[0].type, "text");
     }
+    await assert.rejects(session.call("configure", { passwordManagers: [] }),
+      (error) => error instanceof McpError && error.code === ErrorCode.InvalidParams);
     assert.equal(session.records("event").length, 0);
   } finally {
     await session.close();
