@@ -8,7 +8,7 @@
 
 namespace ombrix::desktop {
 
-std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Frame& visible,
+std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Rect& visible,
                                             std::uint64_t max_elements,
                                             const std::function<bool(Pid)>& withheld_owner,
                                             std::vector<ElementHandle>& references,
