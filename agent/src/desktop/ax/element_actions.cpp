@@ -5,6 +5,7 @@
 
 #include "desktop/ax/element_references.h"
 #include "desktop/safeguards/guard.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -43,7 +44,8 @@ Outcome press(AgentContext& context, const PressCommand& command) {
   const ElementHandle& element = *resolved.value();
   if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
-  const AxError result = accessibility.perform_action(bounded(accessibility, element), "AXPress");
+  const AxError result =
+      accessibility.perform_action(bounded(accessibility, element), ax_action::kPress);
   return answer(result, "The element did not accept a press ");
 }
 
@@ -54,8 +56,8 @@ Outcome set_value(AgentContext& context, const SetValueCommand& command) {
   const ElementHandle& element = *resolved.value();
   if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
-  const AxError result = accessibility.set_attribute_value(bounded(accessibility, element),
-                                                           "AXValue", PlatformValue(command.value));
+  const AxError result = accessibility.set_attribute_value(
+      bounded(accessibility, element), ax_attribute::kValue, PlatformValue(command.value));
   return answer(result, "That element's value cannot be set ");
 }
 
