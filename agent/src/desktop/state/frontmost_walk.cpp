@@ -11,6 +11,7 @@ namespace ombrix::desktop {
 
 std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequests& requests,
                                             const Rect& visible, std::uint64_t max_elements,
+                                            const std::function<bool(Pid)>& withheld_owner,
                                             std::vector<ElementHandle>& references,
                                             const CallControl* control,
                                             const MonotonicClock& clock) {
@@ -27,6 +28,8 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequ
   const auto asked = ask_for_tree(ax, app->application, pid, requests, now, control);
   options.visible = visible;
   options.max_elements = max_elements;
+  // The application itself was checked by the caller; only elements of other processes ask.
+  options.withheld_owner = [&](Pid owner) { return owner != pid && withheld_owner(owner); };
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
   walk.web_area_building = walk.collection.empty_web_area && now - asked < kTreeBuildTime;
