@@ -5,6 +5,7 @@
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/process_messaging_timeout.h"
 #include "json/writer.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 
@@ -26,7 +27,7 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Re
   options.max_elements = max_elements;
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
-  if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, "AXTitle");
+  if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);
   return walk;
 }
 
