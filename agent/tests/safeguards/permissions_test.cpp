@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "json/writer.h"
 #include "simulated_agent.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/input/post_event.h"
@@ -11,7 +12,6 @@
 #include "desktop/safeguards/app_at_point.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 
 namespace ombrix::desktop {
 namespace {

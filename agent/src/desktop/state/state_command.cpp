@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/element_references.h"
@@ -10,7 +11,6 @@
 #include "desktop/capture/screenshot_size.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
 #include "desktop/state/frontmost_walk.h"
 #include "desktop/windows/choose_display.h"
