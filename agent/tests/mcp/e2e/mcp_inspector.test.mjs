@@ -40,7 +40,9 @@ const calls = {
   // call goes through and the agent's answer comes back as the tool's error.
   window: ["window=101", "action=raise"],
   menu: [],
-  clipboard: ["text=hello"],
+  chooseMenuItem: ['path=["File"]'],
+  clipboard: [],
+  setClipboard: ["text=hello"],
 };
 
 // The agent's refusal each of these calls gets on the built-in scene.
@@ -49,6 +51,8 @@ const refusals = {
   setValue: /^(stale|not_found): /,
   window: /^failed: /,
   menu: /^not_found: /,
+  chooseMenuItem: /^not_found: /,
+  clipboard: /^not_found: /,
 };
 
 test("the Inspector lists every tool and calls each", async () => {
