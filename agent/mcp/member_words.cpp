@@ -112,16 +112,14 @@ bool fits(const MemberDescription& member, const json::Value& value) {
       return value.is_string() && std::find(member.choices.begin(), member.choices.end(),
                                             value.as_string()) != member.choices.end();
     case MemberKind::kStrings:
-      return value.is_array() && std::all_of(value.as_array().begin(), value.as_array().end(),
-                                             [](const json::Value& item) {
-                                               return item.is_string();
-                                             });
+      return value.is_array() &&
+             std::all_of(value.as_array().begin(), value.as_array().end(),
+                         [](const json::Value& item) { return item.is_string(); });
     case MemberKind::kWindowTarget: {
       if (!value.is_object()) return false;
       const json::Value* pid = value.as_object().find("pid");
       const json::Value* window = value.as_object().find("windowId");
-      return pid != nullptr && window != nullptr &&
-             fits(whole_number(MemberKind::kI32), *pid) &&
+      return pid != nullptr && window != nullptr && fits(whole_number(MemberKind::kI32), *pid) &&
              fits(whole_number(MemberKind::kU32), *window);
     }
     default:
@@ -141,8 +139,10 @@ bool fits(const MemberDescription& member, const json::Value& value) {
 
 MemberRange member_range(const MemberDescription& member) {
   MemberRange range{integer_kind_minimum(member.kind), integer_kind_maximum(member.kind)};
-  if (member.minimum) range.minimum = std::max(range.minimum.value_or(*member.minimum), *member.minimum);
-  if (member.maximum) range.maximum = std::min(range.maximum.value_or(*member.maximum), *member.maximum);
+  if (member.minimum)
+    range.minimum = std::max(range.minimum.value_or(*member.minimum), *member.minimum);
+  if (member.maximum)
+    range.maximum = std::min(range.maximum.value_or(*member.maximum), *member.maximum);
   return range;
 }
 
@@ -153,7 +153,8 @@ std::string member_facts(const MemberDescription& member,
   if (member.kind == MemberKind::kU8) range = member_range(member);
   std::string facts = member.greater_than ? "greater than " + number_words(*member.greater_than)
                                           : range_words(range);
-  const std::optional<json::Value>& default_value = tool_default ? tool_default : member.default_value;
+  const std::optional<json::Value>& default_value =
+      tool_default ? tool_default : member.default_value;
   if (default_value) {
     const std::string shown = default_value->is_number() ? number_words(default_value->to_double())
                                                          : json::to_compact_string(*default_value);
@@ -162,7 +163,8 @@ std::string member_facts(const MemberDescription& member,
   return facts;
 }
 
-std::optional<std::string> argument_fault(const MemberDescription& member, const json::Value& value) {
+std::optional<std::string> argument_fault(const MemberDescription& member,
+                                          const json::Value& value) {
   if (fits(member, value)) return std::nullopt;
   return "`" + std::string(member.name) + "` must be " + member_expected(member) + ", not " +
          value_words(value);

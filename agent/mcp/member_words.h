@@ -30,6 +30,7 @@ std::string member_facts(const MemberDescription& member,
 std::string member_expected(const MemberDescription& member);
 
 // Why `value` does not fit `member`, or nothing when it does.
-std::optional<std::string> argument_fault(const MemberDescription& member, const json::Value& value);
+std::optional<std::string> argument_fault(const MemberDescription& member,
+                                          const json::Value& value);
 
 }  // namespace ombrix::mcp

@@ -1,6 +1,7 @@
 #include "mcp/server.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,21 +26,62 @@ constexpr std::string_view kHowToWork =
     "state result: quote its snapshot number and call state again after the screen changes. "
     "While the screen is locked, state and every action are refused.";
 
-json::Value initialize_result(std::string_view version, const std::string& instructions) {
+// The tools never change while the program runs; clients may keep the list for an hour.
+constexpr std::uint64_t kCacheForMs = 3'600'000;
+
+json::Object capabilities() {
   json::Object tools;
   tools.set("listChanged", false);
-  json::Object capabilities;
-  capabilities.set("tools", std::move(tools));
+  json::Object result;
+  result.set("tools", std::move(tools));
+  return result;
+}
+
+json::Object server_info() {
   json::Object info;
   info.set("name", "ombrix-mcp");
   info.set("title", "Ombrix computer use");
   info.set("version", OMBRIX_VERSION);
+  return info;
+}
+
+json::Value initialize_result(std::string_view version, const std::string& instructions) {
   json::Object result;
   result.set("protocolVersion", version);
-  result.set("capabilities", std::move(capabilities));
-  result.set("serverInfo", std::move(info));
+  result.set("capabilities", capabilities());
+  result.set("serverInfo", server_info());
   result.set("instructions", instructions);
   return result;
+}
+
+json::Array supported_versions() {
+  json::Array versions(kStatelessVersions.begin(), kStatelessVersions.end());
+  for (std::string_view version : kProtocolVersions) versions.emplace_back(version);
+  return versions;
+}
+
+// A stateless revision's result says it is complete and who answered; a list says how long it
+// may be kept. The instructions name this user's password managers: private.
+json::Value stateless_result(json::Value result, bool cacheable) {
+  json::Object& members = result.as_object();
+  members.set("resultType", "complete");
+  if (cacheable) {
+    members.set("ttlMs", kCacheForMs);
+    members.set("cacheScope", "private");
+  }
+  json::Object meta;
+  meta.set("io.modelcontextprotocol/serverInfo", server_info());
+  members.set("_meta", std::move(meta));
+  return result;
+}
+
+json::Value discover_result(const std::string& instructions) {
+  json::Object result;
+  result.set("supportedVersions", supported_versions());
+  result.set("capabilities", capabilities());
+  result.set("serverInfo", server_info());
+  result.set("instructions", instructions);
+  return stateless_result(std::move(result), true);
 }
 
 json::Value tool_list() {
@@ -47,6 +89,19 @@ json::Value tool_list() {
   for (const Tool& tool : tools()) list.push_back(tool_json(tool));
   json::Object result;
   result.set("tools", std::move(list));
+  return result;
+}
+
+// Arguments the tool refused, as the tool's own result.
+json::Value argument_error_result(std::string message) {
+  json::Object text;
+  text.set("type", "text");
+  text.set("text", std::move(message));
+  json::Array content;
+  content.push_back(std::move(text));
+  json::Object result;
+  result.set("content", std::move(content));
+  result.set("isError", true);
   return result;
 }
 
@@ -209,6 +264,10 @@ std::optional<json::Value> Server::answer(Request& request, const Reply& reply) 
   const std::string& method = request.method;
   if (method == "initialize") return initialize(std::move(request));
   if (method == "ping") return result_response(std::move(request.id), json::Object{});
+  const json::Value* meta = member(request.params, "_meta");
+  if (method == "server/discover" || (meta != nullptr && member(*meta, kVersionKey) != nullptr)) {
+    return answer_stateless(request, reply);
+  }
   const bool known = method == "tools/list" || method == "tools/call";
   if (!known) {
     return error_response(std::move(request.id),
@@ -222,7 +281,7 @@ std::optional<json::Value> Server::answer(Request& request, const Reply& reply) 
     return error_response(std::move(request.id), invalid_params("params must be an object"));
   }
   if (method == "tools/call") {
-    call_tool(std::move(request), reply);
+    call_tool(std::move(request), reply, *version_, false);
     return std::nullopt;
   }
   // One page holds every tool, so no cursor is ever handed out.
@@ -230,6 +289,48 @@ std::optional<json::Value> Server::answer(Request& request, const Reply& reply) 
     return error_response(std::move(request.id), invalid_params("Invalid cursor"));
   }
   return result_response(std::move(request.id), tool_list());
+}
+
+std::optional<json::Value> Server::answer_stateless(Request& request, const Reply& reply) {
+  const json::Value* meta = member(request.params, "_meta");
+  const json::Value* version = meta != nullptr ? member(*meta, kVersionKey) : nullptr;
+  if (version == nullptr || !version->is_string()) {
+    return error_response(std::move(request.id),
+                          invalid_params("params._meta must name the protocol version as " +
+                                         std::string(kVersionKey)));
+  }
+  const auto* served =
+      std::find(kStatelessVersions.begin(), kStatelessVersions.end(), version->as_string());
+  if (served == kStatelessVersions.end()) {
+    json::Object data;
+    data.set("supported", supported_versions());
+    data.set("requested", *version);
+    return error_response(std::move(request.id), {RpcErrorCode::kUnsupportedProtocolVersion,
+                                                  "Unsupported protocol version", data});
+  }
+  const json::Value* client_capabilities = member(*meta, kCapabilitiesKey);
+  if (client_capabilities == nullptr || !client_capabilities->is_object()) {
+    return error_response(std::move(request.id),
+                          invalid_params("params._meta must give the client's capabilities as " +
+                                         std::string(kCapabilitiesKey)));
+  }
+  const std::string& method = request.method;
+  if (method == "server/discover") {
+    return result_response(std::move(request.id),
+                           discover_result(instructions(password_managers_)));
+  }
+  if (method == "tools/call") {
+    call_tool(std::move(request), reply, *served, true);
+    return std::nullopt;
+  }
+  if (method != "tools/list") {
+    return error_response(std::move(request.id),
+                          {RpcErrorCode::kMethodNotFound, "Method not found: " + method});
+  }
+  if (member(request.params, "cursor") != nullptr) {
+    return error_response(std::move(request.id), invalid_params("Invalid cursor"));
+  }
+  return result_response(std::move(request.id), stateless_result(tool_list(), true));
 }
 
 json::Value Server::initialize(Request request) {
@@ -253,8 +354,10 @@ void Server::cancel(const json::Value& params) {
   if (is_id(id)) calls_.cancel(*id);
 }
 
-void Server::call_tool(Request request, const Reply& reply) {
-  const ToolCallSettings settings{password_managers_, *version_ >= "2025-06-18"};
+void Server::call_tool(Request request, const Reply& reply, std::string_view version,
+                       bool stateless) {
+  const ToolCallSettings settings{password_managers_, version >= "2025-06-18"};
+  const bool argument_errors_as_results = version >= kArgumentErrorsAsResultsVersion;
   CallControl::ProgressListener progress;
   const json::Value* meta = member(request.params, "_meta");
   const json::Value* token = meta != nullptr ? member(*meta, "progressToken") : nullptr;
@@ -263,16 +366,22 @@ void Server::call_tool(Request request, const Reply& reply) {
   // A cancellation names the call by its id as parsed; the answer keeps the id's text as sent.
   json::Value id = request.id;
   if (id.is_number_text()) id = json::parse(id.as_number_text().text).value_or(id);
-  calls_.submit(QueuedCall{
-      std::move(id),
-      [this, request = std::move(request), settings]() mutable {
-        auto called = mcp::call_tool(request.params, dispatch_, settings);
-        if (auto* wrong = std::get_if<InvalidArguments>(&called)) {
-          return error_response(std::move(request.id), invalid_params(std::move(wrong->message)));
-        }
-        return result_response(std::move(request.id), std::get<json::Value>(std::move(called)));
-      },
-      std::move(progress), reply});
+  calls_.submit(QueuedCall{std::move(id),
+                           [this, request = std::move(request), settings,
+                            argument_errors_as_results, stateless]() mutable {
+                             auto called = mcp::call_tool(request.params, dispatch_, settings);
+                             if (auto* wrong = std::get_if<InvalidArguments>(&called)) {
+                               if (!wrong->refused_by_tool || !argument_errors_as_results) {
+                                 return error_response(std::move(request.id),
+                                                       invalid_params(std::move(wrong->message)));
+                               }
+                               called = argument_error_result(std::move(wrong->message));
+                             }
+                             json::Value result = std::get<json::Value>(std::move(called));
+                             if (stateless) result = stateless_result(std::move(result), false);
+                             return result_response(std::move(request.id), std::move(result));
+                           },
+                           std::move(progress), reply});
 }
 
 }  // namespace ombrix::mcp

@@ -78,8 +78,8 @@ json::Value failure(const AgentError& error) {
 json::Value run_tool(Command command, std::string_view tool, const Dispatch& dispatch,
                      const ToolCallSettings& settings) {
   Outcome outcome = run_command(std::move(command), dispatch);
-  if (auto* error = std::get_if<AgentError>(&outcome)) return failure(*error);
-  return success(std::get<json::Value>(std::move(outcome)), tool, settings);
+  if (!outcome.ok()) return failure(outcome.error());
+  return success(std::move(outcome).value(), tool, settings);
 }
 
 // The Base64 text of a result's image block, or nothing.
@@ -132,7 +132,7 @@ std::string member_list(const Tool& tool) {
   for (const Argument& argument : tool.arguments) {
     names += (names.empty() ? "" : ", ") + std::string(argument.member);
   }
-  return names.empty() ? "none" : names;
+  return names.empty() ? "no arguments" : names;
 }
 
 // Checks the arguments against the tool's members in plain words and fills in the tool's own
@@ -151,7 +151,7 @@ std::optional<std::string> fit_arguments(const Tool& tool, json::Object& request
         std::find_if(tool.arguments.begin(), tool.arguments.end(),
                      [&](const Argument& argument) { return argument.member == name; });
     if (offered == tool.arguments.end()) {
-      return "there is no argument `" + name + "` (the arguments are: " + member_list(tool) + ")";
+      return "there is no argument `" + name + "`; it takes " + member_list(tool);
     }
   }
   bool has_place = false;
@@ -199,13 +199,14 @@ std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
     request = arguments->as_object();
   }
   if (std::optional<std::string> fault = fit_arguments(*tool, request)) {
-    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " + *fault};
+    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " + *fault,
+                            true};
   }
   request.set("cmd", tool->command);
   DecodeResult decoded = decode_command(std::move(request));
   if (auto* error = std::get_if<DecodeError>(&decoded)) {
-    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " +
-                            error->text};
+    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " + error->text,
+                            true};
   }
   return within_result_limit(std::get<Command>(std::move(decoded)), tool->name, dispatch, settings);
 }

@@ -14,6 +14,7 @@
 #include "desktop/state/state_command.h"
 #include "desktop/state/wait_command.h"
 #include "desktop/windows/window_command.h"
+#include "protocol/version_result.h"
 
 namespace ombrix {
 namespace {
@@ -51,6 +52,7 @@ Outcome dispatch(AgentContext& context, Command command) {
           [&](WindowCommand& window) { return desktop::window(context, window); },
           [&](MenuCommand& menu) { return desktop::menu(context, menu); },
           [&](ClipboardCommand& clipboard) { return desktop::clipboard(context, clipboard); },
+          [&](VersionCommand&) -> Outcome { return version_result(); },
       },
       command);
 }

@@ -172,7 +172,14 @@ class Scene {
       desktop::PlatformValue(desktop::PlatformDictionary{});
   bool accessibility = true;
   bool screen_recording = true;
+  // What CGPreflightScreenCaptureAccess answers; none: whether the grant is there. It can say
+  // no to a process that holds the grant (after an update, for a new binary, after wake).
+  std::optional<bool> screen_recording_preflight;
   bool event_source = true;
+  // Secure Event Input, and the process the session dictionary names as holding it (none:
+  // the session names nobody).
+  bool secure_input = false;
+  std::optional<Pid> secure_input_pid;
   // Path of an installed .app → its bundle identifier (none: no identifier).
   std::vector<std::pair<std::string, std::optional<std::string>>> bundles;
   std::vector<std::string> open_fails;  // URLs whose opening fails, as absolute strings

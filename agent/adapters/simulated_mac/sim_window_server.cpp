@@ -270,11 +270,22 @@ std::optional<desktop::Rect> SimulatedMac::rect_from_dictionary(
 
 std::optional<desktop::PlatformValue> SimulatedMac::copy_session_dictionary() {
   apply_timed_changes();
-  return scene_.session;
+  const desktop::PlatformDictionary* fields =
+      scene_.session ? scene_.session->dictionary() : nullptr;
+  if (!fields || !scene_.secure_input_pid) return scene_.session;
+  // The session names the process that holds secure input.
+  desktop::PlatformDictionary session = *fields;
+  session.set("kCGSSessionSecureInputPID", desktop::Number(std::int64_t{*scene_.secure_input_pid}));
+  return desktop::PlatformValue(std::move(session));
+}
+
+bool SimulatedMac::is_secure_event_input_enabled() {
+  apply_timed_changes();
+  return scene_.secure_input;
 }
 
 bool SimulatedMac::preflight_screen_capture_access() {
-  return scene_.screen_recording;
+  return scene_.screen_recording_preflight.value_or(scene_.screen_recording);
 }
 
 }  // namespace ombrix::sim

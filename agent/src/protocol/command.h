@@ -195,17 +195,22 @@ struct ClipboardCommand {
   bool operator==(const ClipboardCommand&) const = default;
 };
 
+struct VersionCommand {
+  bool operator==(const VersionCommand&) const = default;
+};
+
 // A decoded request; the alternatives follow the order of kCommandNames.
-using Command = std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand,
-                             ClickCommand, DragCommand, ScrollCommand, TypeCommand, KeyCommand,
-                             PressCommand, SetValueCommand, OpenCommand, ActivateCommand,
-                             WaitCommand, WindowCommand, MenuCommand, ClipboardCommand>;
+using Command =
+    std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand, ClickCommand,
+                 DragCommand, ScrollCommand, TypeCommand, KeyCommand, PressCommand, SetValueCommand,
+                 OpenCommand, ActivateCommand, WaitCommand, WindowCommand, MenuCommand,
+                 ClipboardCommand, VersionCommand>;
 
 // The wire name of each Command alternative, by index.
 inline constexpr std::array<std::string_view, std::variant_size_v<Command>> kCommandNames = {
     "configure", "permissions", "state",  "apps",  "click",     "drag",
     "scroll",    "type",        "key",    "press", "setValue",  "open",
-    "activate",  "wait",        "window", "menu",  "clipboard",
+    "activate",  "wait",        "window", "menu",  "clipboard", "version",
 };
 
 // The Command alternative named exactly (byte for byte, case-sensitive) by `name`.

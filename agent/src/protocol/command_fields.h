@@ -333,8 +333,14 @@ constexpr std::array<Field<ClipboardCommand>, 1> fields_of(const ClipboardComman
   return {field<&ClipboardCommand::text>("text")};
 }
 
+constexpr std::array<Field<VersionCommand>, 0> fields_of(const VersionCommand*) {
+  return {};
+}
+
 template <class Struct>
-concept HasTarget = requires(Struct command) { command.target; };
+concept HasTarget = requires(Struct command) {
+  command.target;
+};
 
 template <class Struct>
 inline constexpr auto kFieldsOf = fields_of(static_cast<const Struct*>(nullptr));

@@ -59,14 +59,58 @@ TEST(HeldKeysBlackBox, EventsCarryOnlyTheirOwnFlags) {
 // The simulated Mac's held modifiers do reach an event that sets no flags: Command held
 // over a typed q is the quit shortcut.
 TEST(HeldKeysBlackBox, HeldCommandMakesAKeyAShortcut) {
-  const test::AgentRun run =
-      test::run_agent(scene(R"(, "heldModifiers": ["command"])"),
-                      {R"({"cmd":"key","key":"q","modifiers":["command"],"id":1})",
-                       R"({"cmd":"apps","id":2})"});
+  const test::AgentRun run = test::run_agent(
+      scene(R"(, "heldModifiers": ["command"])"),
+      {R"({"cmd":"key","key":"q","modifiers":["command"],"id":1})", R"({"cmd":"apps","id":2})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
   ASSERT_EQ(run.records("shortcut").size(), 1u);
   EXPECT_EQ(compact(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
+}
+
+// While a process holds Secure Event Input its keystrokes do not arrive, and nothing tells the
+// poster: `type` and `key` are refused before any event, naming the holder when the session
+// names one; it also comes on in the middle of a text (before its next chunk). Clicks still
+// go through, and permissions and state report it.
+TEST(HeldKeysBlackBox, SecureInputRefusesKeystrokes) {
+  const std::string forty(40, 'x');
+  struct Case {
+    const char* members;
+    std::string request;
+    const char* answer;
+    std::size_t events;
+  };
+  const Case cases[] = {
+      {R"(, "secureInput": 20)", R"({"cmd":"type","text":"hello","id":1})",
+       R"({"error":{"code":"secure_input","message":"Secure input is on (held by Terminal, pid 20): keystrokes would not arrive"},"id":1,"ok":false})",
+       0},
+      {R"(, "secureInput": true)", R"({"cmd":"key","key":"a","modifiers":["command"],"id":1})",
+       R"({"error":{"code":"secure_input","message":"Secure input is on: keystrokes would not arrive"},"id":1,"ok":false})",
+       0},
+      {R"(, "secureInput": 99)", R"({"cmd":"key","key":"return","id":1})",
+       R"({"error":{"code":"secure_input","message":"Secure input is on (held by process, pid 99): keystrokes would not arrive"},"id":1,"ok":false})",
+       0},
+      {R"(, "changes": [{"afterEvents": 2, "secureInput": 10}])",
+       R"({"cmd":"type","text":")" + forty + R"(","id":1})",
+       R"({"error":{"code":"secure_input","message":"Secure input is on (held by Editor, pid 10): keystrokes would not arrive"},"id":1,"ok":false})",
+       2},
+      {R"(, "secureInput": 20)", R"({"cmd":"click","x":50,"y":50,"id":1})",
+       R"({"id":1,"ok":true,"result":{"at":{"x":50,"y":50}}})", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    const test::AgentRun run = test::run_agent(scene(c.members), {c.request});
+    ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+    ASSERT_EQ(run.responses.size(), 1u);
+    EXPECT_EQ(compact(run.responses[0]), c.answer);
+    EXPECT_EQ(run.records("event").size(), c.events);
+  }
+  const test::AgentRun report = test::run_agent(
+      scene(R"(, "secureInput": 20)"),
+      {R"({"cmd":"permissions","id":1})", R"({"cmd":"state","screenshot":false,"id":2})"});
+  ASSERT_EQ(report.responses.size(), 2u) << report.standard_error;
+  EXPECT_NE(compact(report.responses[0]).find(R"("secureInput":true)"), std::string::npos);
+  EXPECT_NE(compact(report.responses[1]).find(R"("secureInput":true})"), std::string::npos);
 }
 
 }  // namespace

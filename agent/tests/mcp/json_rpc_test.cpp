@@ -224,9 +224,11 @@ TEST(JsonRpc, BatchAnswersComeInOrderWithoutTheNotifications) {
 }
 
 TEST(VersionNegotiation, SupportedVersionsAreKeptOthersGetTheNewest) {
+  // A stateless revision is never opened with initialize: asked for, it gets the newest other.
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"2025-06-18", "2025-06-18"}, {"2025-03-26", "2025-03-26"}, {"2024-11-05", "2024-11-05"},
-      {"2025-11-25", "2025-06-18"}, {"2024-10-07", "2025-06-18"}, {"", "2025-06-18"},
+      {"2025-11-25", "2025-11-25"}, {"2025-06-18", "2025-06-18"}, {"2025-03-26", "2025-03-26"},
+      {"2024-11-05", "2024-11-05"}, {"2026-07-28", "2025-11-25"}, {"2024-10-07", "2025-11-25"},
+      {"", "2025-11-25"},
   };
   for (const auto& [asked, answered] : cases) {
     EXPECT_EQ(negotiate_version(asked), answered) << asked;
@@ -238,6 +240,106 @@ TEST(VersionNegotiation, SupportedVersionsAreKeptOthersGetTheNewest) {
               std::string::npos)
         << answer;
   }
+}
+
+TEST(VersionNegotiation, ArgumentsAToolRefusesAreItsResultFrom2025_11_25On) {
+  const std::string refused = R"({"jsonrpc":"2.0","id":1,"method":"tools/call",)"
+                              R"("params":{"name":"apps","arguments":{"bogus":1}}})";
+  const std::string unknown_tool = R"({"jsonrpc":"2.0","id":2,"method":"tools/call",)"
+                                   R"("params":{"name":"nope"}})";
+  const std::string as_error =
+      R"({"error":{"code":-32602,"message":"Invalid arguments for apps: there is no argument `bogus`; it takes no arguments"},"id":1,"jsonrpc":"2.0"})";
+  const std::string as_result =
+      R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Invalid arguments for apps: there is no argument `bogus`; it takes no arguments",)"
+      R"("type":"text"}],"isError":true}})";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"2024-11-05", as_error},
+      {"2025-03-26", as_error},
+      {"2025-06-18", as_error},
+      {"2025-11-25", as_result},
+  };
+  for (const auto& [version, answer] : cases) {
+    Session session;
+    session.initialize(version);
+    EXPECT_EQ(session.send(refused), answer) << version;
+    // Naming no tool of ours is the request's fault in every revision.
+    EXPECT_EQ(session.send(unknown_tool),
+              R"({"error":{"code":-32602,"message":"Unknown tool: nope"},"id":2,"jsonrpc":"2.0"})")
+        << version;
+    EXPECT_TRUE(session.handlers.received.empty()) << version;
+  }
+}
+
+// A request of the stateless revision with `meta` as its params._meta, `rest` its other params.
+std::string stateless(std::string_view id, std::string_view method, std::string_view meta,
+                      std::string_view rest = "") {
+  return R"({"jsonrpc":"2.0","id":)" + std::string(id) + R"(,"method":")" + std::string(method) +
+         R"(","params":{)" + std::string(rest) + R"("_meta":)" + std::string(meta) + "}}";
+}
+
+constexpr std::string_view kStatelessMeta =
+    R"({"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+    R"("io.modelcontextprotocol/clientCapabilities":{},)"
+    R"("io.modelcontextprotocol/clientInfo":{"name":"t","version":"1"}})";
+
+TEST(VersionNegotiation, TheStatelessRevisionIsServedWithoutInitialize) {
+  Session session;
+  const std::string info =
+      R"("_meta":{"io.modelcontextprotocol/serverInfo":{"name":"ombrix-mcp",)"
+      R"("title":"Ombrix computer use","version":")" OMBRIX_TEST_VERSION R"("}})";
+  const std::string discovered = session.send(stateless("1", "server/discover", kStatelessMeta));
+  EXPECT_EQ(discovered.substr(0, discovered.find(R"("instructions")")),
+            R"({"id":1,"jsonrpc":"2.0","result":{)" + info +
+                R"(,"cacheScope":"private","capabilities":{"tools":{"listChanged":false}},)");
+  EXPECT_NE(discovered.find(R"("resultType":"complete","serverInfo":{"name":"ombrix-mcp",)"),
+            std::string::npos)
+      << discovered;
+  EXPECT_NE(discovered.find(R"("supportedVersions":["2026-07-28","2025-11-25","2025-06-18",)"
+                            R"("2025-03-26","2024-11-05"],"ttlMs":3600000})"),
+            std::string::npos)
+      << discovered;
+
+  const std::string listed = session.send(stateless("2", "tools/list", kStatelessMeta));
+  EXPECT_NE(listed.find(R"("resultType":"complete","tools":[)"), std::string::npos);
+  EXPECT_NE(listed.find(R"("cacheScope":"private")"), std::string::npos);
+  EXPECT_NE(listed.find(info), std::string::npos);
+  EXPECT_EQ(
+      session.send(stateless("3", "tools/call", kStatelessMeta, R"("name":"apps",)")),
+      R"({"id":3,"jsonrpc":"2.0","result":{)" + info +
+          R"(,"content":[{"text":"{}","type":"text"}],"resultType":"complete","structuredContent":{}}})");
+  EXPECT_EQ(
+      session.send(
+          stateless("4", "tools/call", kStatelessMeta, R"("name":"apps","arguments":{"x":1},)")),
+      R"({"id":4,"jsonrpc":"2.0","result":{)" + info +
+          R"(,"content":[{"text":"Invalid arguments for apps: there is no argument `x`; it takes no arguments","type":"text"}],"isError":true,)"
+          R"("resultType":"complete"}})");
+
+  expect_answers(
+      session,
+      {
+          {stateless("5", "tools/list",
+                     R"({"io.modelcontextprotocol/protocolVersion":"2099-01-01",)"
+                     R"("io.modelcontextprotocol/clientCapabilities":{}})"),
+           R"({"error":{"code":-32022,"data":{"requested":"2099-01-01","supported":["2026-07-28",)"
+           R"("2025-11-25","2025-06-18","2025-03-26","2024-11-05"]},)"
+           R"("message":"Unsupported protocol version"},"id":5,"jsonrpc":"2.0"})"},
+          {stateless("6", "tools/list",
+                     R"({"io.modelcontextprotocol/protocolVersion":"2026-07-28"})"),
+           R"({"error":{"code":-32602,"message":"params._meta must give the client's capabilities )"
+           R"(as io.modelcontextprotocol/clientCapabilities"},"id":6,"jsonrpc":"2.0"})"},
+          {R"({"jsonrpc":"2.0","id":7,"method":"server/discover"})",
+           R"({"error":{"code":-32602,"message":"params._meta must name the protocol version as )"
+           R"(io.modelcontextprotocol/protocolVersion"},"id":7,"jsonrpc":"2.0"})"},
+          {stateless("8", "prompts/list", kStatelessMeta),
+           R"({"error":{"code":-32601,"message":"Method not found: prompts/list"},"id":8,"jsonrpc":"2.0"})"},
+          // Without the revision in _meta, the session's rules hold: initialize first.
+          {R"({"jsonrpc":"2.0","id":9,"method":"tools/list","params":{"_meta":{}}})",
+           R"({"error":{"code":-32600,"message":"Not initialized: send initialize first"},"id":9,"jsonrpc":"2.0"})"},
+      });
+  // A session opened with initialize serves stateless requests beside its own.
+  session.initialize("2024-11-05");
+  EXPECT_NE(session.send(stateless("10", "tools/list", kStatelessMeta)).find("resultType"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ TEST(ToolCall, ReadAndActFormsOfMenuAndClipboardRunTheirCommand) {
   EXPECT_EQ(std::get<ClipboardCommand>(call.handlers.received[2]), ClipboardCommand{});
   EXPECT_EQ(std::get<ClipboardCommand>(call.handlers.received[3]), ClipboardCommand{"x"});
   // The read forms cannot be talked into acting, nor the act forms into reading.
-  EXPECT_EQ(call.run(R"({"name":"menu","arguments":{"path":["File"]}})"),
-            "invalid: Invalid arguments for menu: there is no argument `path` (the arguments "
-            "are: none)");
+  EXPECT_EQ(
+      call.run(R"({"name":"menu","arguments":{"path":["File"]}})"),
+      "invalid: Invalid arguments for menu: there is no argument `path`; it takes no arguments");
   EXPECT_EQ(call.run(R"({"name":"setClipboard","arguments":{}})"),
             "invalid: Invalid arguments for setClipboard: `text` is required: a string");
   EXPECT_EQ(call.handlers.received.size(), 4u);
@@ -129,10 +129,10 @@ TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
       {R"({"name":"Click","arguments":{"x":1,"y":2}})", "Unknown tool: Click"},
       {R"({"name":"click","arguments":[1,2]})", "arguments must be an object"},
       {R"({"name":"click","arguments":{"x":1,"y":2,"cmd":"configure"}})",
-       "Invalid arguments for click: there is no argument `cmd` (the arguments are: element, "
-       "snapshot, x, y, button, count, background)"},
+       "Invalid arguments for click: there is no argument `cmd`; it takes element, snapshot, x, y, "
+       "button, count, background"},
       {R"({"name":"apps","arguments":{"maxElement":5}})",
-       "Invalid arguments for apps: there is no argument `maxElement` (the arguments are: none)"},
+       "Invalid arguments for apps: there is no argument `maxElement`; it takes no arguments"},
       {R"({"name":"click","arguments":{"element":3}})",
        "Invalid arguments for click: give `x` and `y`, or `element` and `snapshot`"},
       {R"({"name":"scroll","arguments":{"x":3,"dy":1}})",

@@ -137,16 +137,15 @@ TEST(ToolSchema, EveryMemberOfEveryToolIsDecodedAsItsSchemaSays) {
       const double step = type == "integer" ? 1 : 0.5;
       if (const json::Value* minimum = schema.find("minimum")) {
         EXPECT_TRUE(decoded(tool, with(base, name, *minimum))) << label(tool, name, base);
-        const json::Value below = type == "integer"
-                                      ? json::Value(static_cast<std::int64_t>(minimum->to_double()) - 1)
-                                      : json::Value(minimum->to_double() - step);
+        const json::Value below =
+            type == "integer" ? json::Value(static_cast<std::int64_t>(minimum->to_double()) - 1)
+                              : json::Value(minimum->to_double() - step);
         EXPECT_FALSE(decoded(tool, with(base, name, below))) << label(tool, name, base);
       }
       if (const json::Value* maximum = schema.find("maximum")) {
         EXPECT_TRUE(decoded(tool, with(base, name, *maximum))) << label(tool, name, base);
-        const json::Value past = type == "integer"
-                                     ? json::Value(maximum->as_unsigned() + 1)
-                                     : json::Value(maximum->to_double() + step);
+        const json::Value past = type == "integer" ? json::Value(maximum->as_unsigned() + 1)
+                                                   : json::Value(maximum->to_double() + step);
         EXPECT_FALSE(decoded(tool, with(base, name, past))) << label(tool, name, base);
       }
     }

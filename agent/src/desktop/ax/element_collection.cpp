@@ -121,7 +121,8 @@ class Walk {
   void visit(const ElementHandle& node, int depth) {
     if (collection_.truncated) return;
     if (depth > kMaxWalkDepth || collection_.elements.size() >= options_.max_elements ||
-        options_.clock() > options_.deadline) {
+        options_.clock() > options_.deadline ||
+        (options_.control != nullptr && options_.control->stop_requested())) {
       collection_.truncated = true;
       return;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call_control.h"
 #include "desktop/attributes/frame.h"
 #include "json/value.h"
 #include "ports/accessibility.h"
@@ -56,6 +57,8 @@ struct WalkOptions {
   // Read once at the start of every visit; tests pass their own to cross the deadline.
   MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
   AttributeReading reading = AttributeReading::kBatched;
+  // Asked to stop, the walk ends at its next visit, as truncated; none for the line protocol.
+  const CallControl* control = nullptr;
 };
 
 // The deadline of a walk that starts at `start`.

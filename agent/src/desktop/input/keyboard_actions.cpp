@@ -8,6 +8,7 @@
 #include "desktop/input/stop_points.h"
 #include "desktop/input/typing_text.h"
 #include "desktop/safeguards/guard.h"
+#include "desktop/safeguards/secure_input.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -55,6 +56,7 @@ Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& 
   }
   const std::optional<Pid> process = background_process(command.background);
   if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
+  if (auto refusal = refuse_keystrokes_under_secure_input(context)) return std::move(*refusal);
 
   const bool with_command = (flags & *modifier_flag_for("command")) != 0;
   const std::uint16_t layout_code =
@@ -66,8 +68,8 @@ Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& 
 Outcome type(AgentContext& context, const TypeCommand& command, const EventPause& pause) {
   const std::optional<Pid> process = background_process(command.background);
   // A long text takes seconds; whatever comes to the front meanwhile (a password manager, the
-  // lock screen) must not receive the rest, so the guard runs again before every chunk and
-  // every Return, the first time before any event.
+  // lock screen, a secure field) must not receive the rest, so the guards run again before
+  // every chunk and every Return, the first time before any event.
   const EventPoster poster = poster_for(context, pause);
   const std::size_t total = count_scalar_values(command.text);
   std::size_t typed = 0;
@@ -79,6 +81,9 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
     if (!first) {
       if (stop_requested(context)) return stopped();
       if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
+      if (auto refusal = refuse_keystrokes_under_secure_input(context)) {
+        return std::move(*refusal);
+      }
       press_key(poster, RETURN_KEY_CODE, 0, process);
       report_progress(context, ++typed, total);
     }
@@ -87,6 +92,9 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
     for (std::u16string_view chunk : utf16_chunks(units)) {
       if (stop_requested(context)) return stopped();
       if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
+      if (auto refusal = refuse_keystrokes_under_secure_input(context)) {
+        return std::move(*refusal);
+      }
       post_text_event(poster, chunk, true, process);
       post_text_event(poster, chunk, false, process);
       typed += count_scalar_values(chunk);

@@ -24,9 +24,10 @@ struct FrontmostWalk {
 // element), listing the elements that overlap `visible`, at most `max_elements`, within the walk's
 // budget on `clock`, with every accessibility call of the process bounded by the walk's messaging
 // timeout; appends the listed references. Nothing when the platform gives no application element.
+// A stop asked of `control` ends it at its next element, as truncated.
 std::optional<FrontmostWalk> walk_frontmost(
     Accessibility& ax, Pid pid, const Frame& visible, std::uint64_t max_elements,
-    std::vector<ElementHandle>& references,
+    std::vector<ElementHandle>& references, const CallControl* control,
     const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); });
 
 // What `wait` compares: the frontmost process, the walked window's title, and the listed

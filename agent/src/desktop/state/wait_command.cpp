@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/running_app.h"
 #include "desktop/state/frontmost_walk.h"
@@ -33,14 +34,13 @@ WalkScope scope_of(AgentContext& context) {
 
 // The screen's digest now, or the guard's refusal (locked, permissions, password manager in
 // front).
-std::variant<std::uint64_t, AgentError> poll(AgentContext& context, const WalkScope& scope,
-                                             const WaitClock& clock) {
+Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const WaitClock& clock) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return *refusal;
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid, scope.visible,
-                                   scope.max_elements, references, clock.now);
+                                   scope.max_elements, references, context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
@@ -55,9 +55,19 @@ json::Value answer(bool changed, steady_clock::duration elapsed) {
 
 }  // namespace
 
-WaitClock real_wait_clock() {
+WaitClock real_wait_clock(CallControl* control) {
   return {[] { return steady_clock::now(); },
-          [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }};
+          [control](std::chrono::nanoseconds duration) {
+            if (control != nullptr) {
+              control->sleep_unless_stopped(duration);
+            } else {
+              std::this_thread::sleep_for(duration);
+            }
+          }};
+}
+
+Outcome run_wait(AgentContext& context, const WaitCommand& request) {
+  return run_wait(context, request, real_wait_clock(context.call_control));
 }
 
 Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitClock& clock) {
@@ -77,11 +87,19 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
   std::optional<std::uint64_t> baseline = context.snapshot.digest;
   std::optional<std::uint64_t> current;
   steady_clock::time_point last_change = start;
+  const auto stopped = [&] {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
+    return stopped_after(std::to_string(waited.count()) + " of " +
+                         std::to_string(request.timeout_ms) + " ms waited");
+  };
   for (;;) {
+    if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
     auto digest = poll(context, scope, clock);
-    if (auto* refusal = std::get_if<AgentError>(&digest)) return std::move(*refusal);
-    const std::uint64_t seen = std::get<std::uint64_t>(digest);
+    if (!digest.ok()) return std::move(digest).error();
+    // A walk cut short by a stop tells nothing about the screen.
+    if (stop_requested(context)) return stopped();
+    const std::uint64_t seen = digest.value();
     // Without a digest of its own the snapshot is compared from the first poll on.
     if (!baseline) baseline = seen;
     if (seen != current) {
