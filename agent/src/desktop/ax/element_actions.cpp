@@ -5,6 +5,7 @@
 
 #include "desktop/ax/element_references.h"
 #include "desktop/safeguards/guard.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -42,7 +43,7 @@ Outcome press(AgentContext& context, const PressCommand& command) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
   const AxError result =
-      accessibility.perform_action(bounded(accessibility, *resolved.value()), "AXPress");
+      accessibility.perform_action(bounded(accessibility, *resolved.value()), ax_action::kPress);
   return answer(result, "The element did not accept a press ");
 }
 
@@ -51,8 +52,9 @@ Outcome set_value(AgentContext& context, const SetValueCommand& command) {
   if (!resolved.ok()) return std::move(resolved).error();
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
-  const AxError result = accessibility.set_attribute_value(
-      bounded(accessibility, *resolved.value()), "AXValue", PlatformValue(command.value));
+  const AxError result =
+      accessibility.set_attribute_value(bounded(accessibility, *resolved.value()),
+                                        ax_attribute::kValue, PlatformValue(command.value));
   return answer(result, "That element's value cannot be set ");
 }
 

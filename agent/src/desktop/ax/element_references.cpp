@@ -41,7 +41,7 @@ Result<Point> resolve_point(AgentContext& context, const Target& target) {
   if (const auto* point = std::get_if<PointTarget>(&target)) return Point{point->x, point->y};
   auto listed = listed_element(context.snapshot, std::get<ElementTarget>(target));
   if (!listed.ok()) return std::move(listed).error();
-  const std::optional<Frame> frame = read_frame(context.platform.accessibility, *listed.value());
+  const std::optional<Rect> frame = read_frame(context.platform.accessibility, *listed.value());
   if (!frame) return AgentError{ErrorCode::kNotFound, "That element has no position"};
   return Point{frame->x + frame->width * 0.5, frame->y + frame->height * 0.5};
 }

@@ -27,7 +27,7 @@ AgentError not_found(std::string message) {
 // Adds "elements", "elementsTruncated" and "window" from the frontmost
 // application's tree, restricted to the chosen display, and the listed
 // elements' references to `references`. Gives the screen's digest.
-std::uint64_t add_elements(AgentContext& context, Pid pid, const Frame& visible,
+std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
                            json::Object& result) {
   auto walk = walk_frontmost(context.platform.accessibility, pid, visible, max_elements, references,
@@ -127,8 +127,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   const Pid pid = frontmost ? frontmost->pid : 0;
   std::vector<ElementHandle> references;
   std::optional<std::uint64_t> digest;
-  const Rect& b = display->bounds;
-  const Frame visible{b.x, b.y, b.width, b.height};
+  const Rect& visible = display->bounds;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
     digest = add_elements(context, pid, visible, request.max_elements, references, result);

@@ -18,7 +18,7 @@ using std::chrono::steady_clock;
 // The area and limit of the walk to compare with: the snapshot's, or the main display's with
 // the default limit when the snapshot listed nothing.
 struct WalkScope {
-  Frame visible;
+  Rect visible;
   std::uint64_t max_elements = kDefaultMaxElements;
 };
 
