@@ -12,12 +12,21 @@ import { MultiServerMCPClient } from "@langchain/mcp-adapters";
 import { createMCPClient } from "@ai-sdk/mcp";
 import { Experimental_StdioMCPTransport } from "@ai-sdk/mcp/mcp-stdio";
 import { MCPClient } from "@mastra/mcp";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
 const MCP = process.env.OMBRIX_MCP;
 assert.ok(MCP, "OMBRIX_MCP names the program under test");
 
-const TOOLS = ["state", "click", "drag", "scroll", "type", "key", "press", "setValue", "apps",
-               "open", "activate", "window", "menu", "clipboard", "permissions", "wait"];
+// The tools as the official SDK's client lists them.
+async function listedTools() {
+  const client = new Client({ name: "ombrix-frameworks", version: "1.0.0" });
+  await client.connect(new StdioClientTransport({ command: MCP, args: [] }));
+  const { tools } = await client.listTools();
+  await client.close();
+  return tools.map((tool) => tool.name);
+}
+const TOOLS = await listedTools();
 const LONG_TEXT = "abcdefghij".repeat(400);  // 250 chunks of 16, some 4 s of typing
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
