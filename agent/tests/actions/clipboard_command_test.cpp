@@ -1,11 +1,12 @@
 // The clipboard command on the simulated Mac: reading and writing text, and every refusal of a
 // read (a marked item, a password manager in front, the lock), request by request.
 
+#include "desktop/clipboard/clipboard_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "desktop/clipboard/clipboard_command.h"
 #include "request_exchange.h"
 #include "simulated_agent.h"
 

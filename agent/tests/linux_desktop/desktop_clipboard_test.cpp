@@ -2,7 +2,6 @@
 // application, and text a GTK application copies is read by the agent.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
