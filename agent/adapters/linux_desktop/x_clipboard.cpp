@@ -240,10 +240,10 @@ void XClipboard::read_piece() {
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
-  const bool read = XGetWindowProperty(display_, window_, property_, 0, 16L * 1024 * 1024, True,
-                                       AnyPropertyType, &type, &format, &count, &remaining,
-                                       &data) == Success &&
-                    remaining == 0 && (format == 8 || count == 0);
+  const bool read =
+      XGetWindowProperty(display_, window_, property_, 0, 16L * 1024 * 1024, True, AnyPropertyType,
+                         &type, &format, &count, &remaining, &data) == Success &&
+      remaining == 0 && (format == 8 || count == 0);
   const Atom target = *incremental_target_;
   if (read && count > 0 && incremental_.bytes.size() + count <= kClipboardMaxBytes) {
     incremental_.type = type;
