@@ -61,12 +61,15 @@ class Server {
   // `text`: the message's own JSON text, for the id as sent.
   void handle_batch(json::Array batch, std::string_view text);
   void handle_message(json::Value message, std::string_view text, const Reply& reply);
-  std::optional<json::Value> answer(Request& request, const Reply& reply);
+  // `bytes`: the length of the request's text.
+  std::optional<json::Value> answer(Request& request, std::size_t bytes, const Reply& reply);
   // A request that names its revision itself (params._meta), in a session or not.
-  std::optional<json::Value> answer_stateless(Request& request, const Reply& reply);
+  std::optional<json::Value> answer_stateless(Request& request, std::size_t bytes,
+                                              const Reply& reply);
   json::Value initialize(Request request);
   void cancel(const json::Value& params);
-  void call_tool(Request request, const Reply& reply, std::string_view version, bool stateless);
+  void call_tool(Request request, std::size_t bytes, const Reply& reply, std::string_view version,
+                 bool stateless);
 
   Dispatch dispatch_;
   std::vector<std::string> password_managers_;

@@ -75,8 +75,8 @@ json::Value failure(const AgentError& error, const ToolCallSettings& settings) {
 json::Value run_tool(Command command, std::string_view tool, const Dispatch& dispatch,
                      const ToolCallSettings& settings) {
   Outcome outcome = run_command(std::move(command), dispatch);
-  if (auto* error = std::get_if<AgentError>(&outcome)) return failure(*error, settings);
-  return success(std::get<json::Value>(std::move(outcome)), tool, settings);
+  if (!outcome.ok()) return failure(outcome.error(), settings);
+  return success(std::move(outcome).value(), tool, settings);
 }
 
 // The Base64 text of a result's image block, or nothing.

@@ -1,6 +1,8 @@
 // The simulated Mac's accessibility service.
 
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "ports/ax_names.h"
+#include "ports/window_info.h"
 
 namespace ombrix::sim {
 namespace {
@@ -33,7 +35,7 @@ json::Object SimulatedMac::element_record(std::string_view kind, const SimElemen
   json::Object record;
   record.set("record", kind);
   record.set("element", element.id.empty() ? json::Value() : json::Value(element.id));
-  record.set("role", text_or_null(element.attributes.find("AXRole")));
+  record.set("role", text_or_null(element.attributes.find(desktop::ax_attribute::kRole)));
   record.set("pid", element.pid ? json::Value(*element.pid) : json::Value());
   return record;
 }
@@ -128,7 +130,7 @@ AxError SimulatedMac::set_messaging_timeout(const desktop::ElementHandle& elemen
 void SimulatedMac::bring_forward_on_request(SimElement& element, std::string_view attribute,
                                             const desktop::PlatformValue& value) {
   const bool* front = value.boolean();
-  if (attribute != "AXFrontmost" || !front || !*front || !element.pid) return;
+  if (attribute != desktop::ax_attribute::kFrontmost || !front || !*front || !element.pid) return;
   SimApp* app = scene_.find_app(*element.pid);
   if (app && app->activates && &application_element(app->pid) == &element) {
     scene_.frontmost = app->pid;
@@ -225,9 +227,9 @@ desktop::ElementAtPosition SimulatedMac::copy_element_at_position(
     for (const desktop::PlatformValue& window : *windows) {
       const desktop::PlatformDictionary* fields = window.dictionary();
       if (!fields) continue;
-      const desktop::PlatformValue* layer = fields->find("kCGWindowLayer");
-      const desktop::PlatformValue* owner = fields->find("kCGWindowOwnerPID");
-      const desktop::PlatformValue* bounds = fields->find("kCGWindowBounds");
+      const desktop::PlatformValue* layer = fields->find(desktop::window_info::kLayer);
+      const desktop::PlatformValue* owner = fields->find(desktop::window_info::kOwnerPid);
+      const desktop::PlatformValue* bounds = fields->find(desktop::window_info::kBounds);
       if (!layer || !layer->number() || layer->number()->to_int64() != 0) continue;
       if (!owner || !owner->number() || !owner->number()->to_int64() || !bounds) continue;
       const std::optional<desktop::Rect> rect = rect_from_dictionary(*bounds);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "json/reader.h"
 #include "json/writer.h"
+#include "line_reader.h"
 #include "mcp/server.h"
 #include "recording_dispatch.h"
 
@@ -557,6 +562,99 @@ TEST(RunningCalls, ProgressIsNotifiedUnderTheRequestsTokenOnlyWhenOneIsGiven) {
     session.calls.wait_idle();
     EXPECT_EQ(session.take().size(), 1u) << meta;
   }
+}
+
+}  // namespace
+}  // namespace ombrix::mcp
+
+namespace ombrix::mcp {
+namespace {
+
+TEST(Backpressure, SubmittingWaitsWhileTheQueueIsFullAndStoppingEndsTheWait) {
+  for (const bool stop : {false, true}) {
+    LongCalls session;
+    session.server.handle(call("0"));
+    session.wait_started(1);
+    for (std::size_t i = 1; i <= CallQueue::kMaxWaitingCalls; ++i) {
+      session.server.handle(call(std::to_string(i)));
+    }
+    std::atomic<bool> handed_over = false;
+    std::thread reader([&] {
+      session.server.handle(call("\"last\""));
+      handed_over = true;
+    });
+    // Nothing can make room while the running call waits: the reader must still be held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(handed_over);
+    if (stop) {
+      session.calls.stop();
+      reader.join();
+      EXPECT_TRUE(session.take().empty());
+      continue;
+    }
+    session.poke(true);
+    reader.join();
+    session.calls.wait_idle();
+    const std::vector<std::string> posted = session.take();
+    ASSERT_EQ(posted.size(), CallQueue::kMaxWaitingCalls + 2);
+    EXPECT_NE(posted.back().find(R"("id":"last")"), std::string::npos);
+  }
+}
+
+TEST(LineLimit, NoAnswerIsLongerThanALineAReaderAccepts) {
+  constexpr std::size_t kLimit = LineReader::kMaxLineBytes;
+  const auto tool_call = [](int id) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":"apps"}})";
+  };
+  {
+    // Text and structured content: twice 9 MiB.
+    Session session;
+    session.initialize("2025-06-18");
+    json::Object large;
+    large.set("apps", std::string(9u << 20, 'a'));
+    session.handlers.answer = json::Value(std::move(large));
+    const std::string answer = session.send(tool_call(1));
+    EXPECT_LE(answer.size(), kLimit);
+    EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos);
+    EXPECT_NE(answer.find("The result would be longer than the 16777216 bytes a message may hold"),
+              std::string::npos);
+  }
+  Session session;
+  session.initialize("2025-03-26");
+  json::Object large;
+  large.set("apps", std::string(1u << 20, 'a'));
+  session.handlers.answer = json::Value(std::move(large));
+  // Twenty answers of 1 MiB: the first that fit are kept, each later one is left out.
+  std::string batch = "[" + tool_call(1);
+  for (int id = 2; id <= 20; ++id) batch += "," + tool_call(id);
+  const std::string answer = session.send(batch + "]");
+  EXPECT_LE(answer.size(), kLimit);
+  const std::optional<json::Value> parsed = json::parse(answer);
+  ASSERT_TRUE(parsed && parsed->is_array());
+  const json::Array& answers = parsed->as_array();
+  ASSERT_EQ(answers.size(), 20u);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const json::Object& each = answers[i].as_object();
+    EXPECT_EQ(each.find("id")->to_double(), static_cast<double>(i + 1));
+    if (each.contains("result")) {
+      EXPECT_EQ(kept, i) << "an answer after one left out";
+      ++kept;
+    } else {
+      EXPECT_EQ(json::to_compact_string(*each.find("error")),
+                R"({"code":-32603,"message":"Answer left out: the batch's answers would be )"
+                R"(longer than 16777216 bytes"})");
+    }
+  }
+  EXPECT_EQ(kept, 15u);
+
+  // So many messages that even their errors could not fit: refused before any is served.
+  std::string tiny = "[1";
+  for (int i = 1; i < 200'000; ++i) tiny += ",1";
+  EXPECT_EQ(session.send(tiny + "]"),
+            R"({"error":{"code":-32600,"message":"A batch of 200000 messages could be answered )"
+            R"(with more than 16777216 bytes: send fewer at a time"},"id":null,"jsonrpc":"2.0"})");
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ struct WaitRun {
                                },
                                [this](std::chrono::nanoseconds d) { clock.sleep_for(d); }};
     const Outcome outcome = run_wait(agent.context(), request, wait_clock);
-    if (const auto* error = std::get_if<AgentError>(&outcome)) {
-      return std::string(error_code_text(error->code)) + ": " + error->message;
+    if (!outcome.ok()) {
+      return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
     }
-    return json::to_compact_string(std::get<json::Value>(outcome));
+    return json::to_compact_string(outcome.value());
   }
 
   sim::ManualClock clock;

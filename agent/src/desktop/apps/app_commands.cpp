@@ -8,6 +8,7 @@
 #include "desktop/apps/full_lowercase.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -59,7 +60,8 @@ bool bring_to_front(Platform& platform, const RunningApp& app) {
   if (is_frontmost(platform.workspace, app.pid)) return true;
   if (const ElementHandle element = platform.accessibility.create_application(app.pid)) {
     platform.accessibility.set_messaging_timeout(element, kFrontmostTimeoutSeconds);
-    platform.accessibility.set_attribute_value(element, "AXFrontmost", PlatformValue(true));
+    platform.accessibility.set_attribute_value(element, ax_attribute::kFrontmost,
+                                               PlatformValue(true));
   }
   const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
   while (!is_frontmost(platform.workspace, app.pid)) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "desktop/attributes/attributes.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -33,8 +34,18 @@ constexpr std::size_t kBatchedCount = kValue;
 
 const std::array<std::string, kNodeAttributeCount>& attribute_names() {
   static const std::array<std::string, kNodeAttributeCount> names = {
-      "AXRole",     "AXSubrole", "AXTitle",   "AXDescription", "AXPlaceholderValue", "AXHelp",
-      "AXPosition", "AXSize",    "AXEnabled", "AXFocused",     "AXChildren",         "AXValue",
+      ax_attribute::kRole,
+      ax_attribute::kSubrole,
+      ax_attribute::kTitle,
+      ax_attribute::kDescription,
+      ax_attribute::kPlaceholderValue,
+      ax_attribute::kHelp,
+      ax_attribute::kPosition,
+      ax_attribute::kSize,
+      ax_attribute::kEnabled,
+      ax_attribute::kFocused,
+      ax_attribute::kChildren,
+      ax_attribute::kValue,
   };
   return names;
 }
@@ -107,7 +118,7 @@ const Role* find_role(const std::optional<std::string>& role) {
 }
 
 // Positive-area overlap; touching an edge is not enough.
-bool overlaps(const Frame& visible, const Frame& frame) {
+bool overlaps(const Rect& visible, const Rect& frame) {
   return visible.x < frame.x + frame.width && frame.x < visible.x + visible.width &&
          visible.y < frame.y + frame.height && frame.y < visible.y + visible.height;
 }
@@ -151,7 +162,7 @@ class Walk {
     const Role* entry = find_role(role);
     if (!entry) return;
     const auto position = attributes.take(kPosition);
-    const std::optional<Frame> frame = frame_from_values(position, attributes.take(kSize));
+    const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
     if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return;
     if (!overlaps(options_.visible, *frame)) return;
     std::optional<std::string> value;
@@ -192,9 +203,9 @@ std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid
   if (!app.application) return std::nullopt;
   ax.set_messaging_timeout(app.application, kAxMessagingTimeout);
   // Applications that do not know the attribute refuse it; that is fine.
-  ax.set_attribute_value(app.application, "AXManualAccessibility", PlatformValue(true));
+  ax.set_attribute_value(app.application, ax_attribute::kManualAccessibility, PlatformValue(true));
 
-  for (std::string_view window : {"AXFocusedWindow", "AXMainWindow"}) {
+  for (std::string_view window : {ax_attribute::kFocusedWindow, ax_attribute::kMainWindow}) {
     std::optional<PlatformValue> value = copy_attribute(ax, app.application, window);
     if (const ElementHandle* element = value ? value->element() : nullptr) {
       app.root = *element;

@@ -51,7 +51,7 @@ using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct WalkOptions {
   // Only elements overlapping this rectangle are selected.
-  Frame visible;
+  Rect visible;
   std::uint64_t max_elements = kDefaultMaxElements;
   std::chrono::steady_clock::time_point deadline;
   // Read once at the start of every visit; tests pass their own to cross the deadline.

@@ -15,7 +15,7 @@ namespace {
 
 // What a completion handler hands over: the object, or the capture's error.
 template <typename HandleType>
-using Delivery = std::variant<HandleType, AgentError>;
+using Delivery = Result<HandleType>;
 
 AgentError failed(std::string message) {
   return {ErrorCode::kFailed, std::move(message)};
@@ -60,13 +60,12 @@ std::optional<Delivery<HandleType>> await_object(
 Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& display, PixelSize size,
                            double quality, std::chrono::steady_clock::duration limit) {
   auto image = capture_image(context, display, size, limit);
-  if (auto* error = std::get_if<AgentError>(&image)) return std::move(*error);
-  return encode_screenshot(context.platform.screen_capture, std::get<ImageHandle>(image), quality);
+  if (!image.ok()) return std::move(image).error();
+  return encode_screenshot(context.platform.screen_capture, image.value(), quality);
 }
 
-std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
-                                                    const DisplayInfo& display, PixelSize size,
-                                                    std::chrono::steady_clock::duration limit) {
+Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
+                                  PixelSize size, std::chrono::steady_clock::duration limit) {
   const std::vector<std::string> excluded = password_manager_list(context);
   ScreenCapture& capture = context.platform.screen_capture;
 
@@ -77,7 +76,7 @@ std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
       },
       "no shareable content", limit);
   if (!content) return failed("The screen did not answer in time");
-  if (auto* error = std::get_if<AgentError>(&*content)) return std::move(*error);
+  if (!content->ok()) return std::move(*content).error();
   const auto& shareable = std::get<ShareableContentHandle>(*content);
 
   const auto displays = capture.displays(shareable);
@@ -103,8 +102,8 @@ std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
       },
       "no image", limit);
   if (!image) return failed("The screenshot did not finish");
-  if (auto* error = std::get_if<AgentError>(&*image)) return std::move(*error);
-  return std::get<ImageHandle>(std::move(*image));
+  if (!image->ok()) return std::move(*image).error();
+  return std::move(*image).value();
 }
 
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& picture, double quality) {

@@ -22,9 +22,9 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
                            std::chrono::steady_clock::duration limit = kCompletionLimit);
 
 // The two halves of capture_screenshot: the picture, and its screenshot object.
-std::variant<ImageHandle, AgentError> capture_image(
-    const AgentContext& context, const DisplayInfo& display, PixelSize size,
-    std::chrono::steady_clock::duration limit = kCompletionLimit);
+Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
+                                  PixelSize size,
+                                  std::chrono::steady_clock::duration limit = kCompletionLimit);
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality);
 
 // The screenshot object of `image` with `marks` drawn onto its pixels, nothing

@@ -56,12 +56,11 @@ std::optional<AgentError> refuse_drop_target(AgentContext& context, Point end) {
 }
 
 // The point a click or scroll aims at, once the guards allow input there.
-std::variant<Point, AgentError> guarded_point(AgentContext& context, const Target& target,
-                                              const std::optional<WindowTarget>& background) {
+Result<Point> guarded_point(AgentContext& context, const Target& target,
+                            const std::optional<WindowTarget>& background) {
   auto resolved = resolve_point(context, target);
-  if (std::holds_alternative<AgentError>(resolved)) return resolved;
-  if (auto refusal =
-          guard_action(context, std::get<Point>(resolved), background_process(background))) {
+  if (!resolved.ok()) return resolved;
+  if (auto refusal = guard_action(context, resolved.value(), background_process(background))) {
     return std::move(*refusal);
   }
   return resolved;
@@ -79,8 +78,8 @@ Point drag_step(Point start, Point end, int k) {
 
 Outcome click(AgentContext& context, const ClickCommand& command, const EventPause& pause) {
   auto resolved = guarded_point(context, command.target, command.background);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
-  const Point point = std::get<Point>(resolved);
+  if (!resolved.ok()) return std::move(resolved).error();
+  const Point point = resolved.value();
 
   const EventPoster poster = poster_for(context, pause);
   const std::uint32_t button = button_number(command.button);
@@ -141,8 +140,8 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
 
 Outcome scroll(AgentContext& context, const ScrollCommand& command, const EventPause& pause) {
   auto resolved = guarded_point(context, command.target, command.background);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
-  const Point point = std::get<Point>(resolved);
+  if (!resolved.ok()) return std::move(resolved).error();
+  const Point point = resolved.value();
 
   const EventPoster poster = poster_for(context, pause);
   if (!command.background) move_pointer(poster, point, kLeftButton);

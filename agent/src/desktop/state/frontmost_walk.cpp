@@ -5,10 +5,11 @@
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/process_messaging_timeout.h"
 #include "json/writer.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 
-std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Frame& visible,
+std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Rect& visible,
                                             std::uint64_t max_elements,
                                             std::vector<ElementHandle>& references,
                                             const CallControl* control,
@@ -26,7 +27,7 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Fr
   options.max_elements = max_elements;
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
-  if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, "AXTitle");
+  if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);
   return walk;
 }
 

@@ -26,7 +26,7 @@ struct FrontmostWalk {
 // timeout; appends the listed references. Nothing when the platform gives no application element.
 // A stop asked of `control` ends it at its next element, as truncated.
 std::optional<FrontmostWalk> walk_frontmost(
-    Accessibility& ax, Pid pid, const Frame& visible, std::uint64_t max_elements,
+    Accessibility& ax, Pid pid, const Rect& visible, std::uint64_t max_elements,
     std::vector<ElementHandle>& references, const CallControl* control,
     const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); });
 

@@ -27,7 +27,7 @@ AgentError not_found(std::string message) {
 // Adds "elements", "elementsTruncated" and "window" from the frontmost
 // application's tree, restricted to the chosen display, and the listed
 // elements' references to `references`. Gives the screen's digest.
-std::uint64_t add_elements(AgentContext& context, Pid pid, const Frame& visible,
+std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
                            json::Object& result) {
   auto walk = walk_frontmost(context.platform.accessibility, pid, visible, max_elements, references,
@@ -107,8 +107,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, request.max_edge);
     auto image = capture_image(context, *display, size, capture_limit);
-    if (auto* error = std::get_if<AgentError>(&image)) return std::move(*error);
-    picture = std::get<ImageHandle>(std::move(image));
+    if (!image.ok()) return std::move(image).error();
+    picture = std::move(image).value();
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;
@@ -120,15 +120,14 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   result.set("permissions", std::move(permissions));
   if (picture && !request.marks) {
     Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
-    if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
-    result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
   }
 
   const Pid pid = frontmost ? frontmost->pid : 0;
   std::vector<ElementHandle> references;
   std::optional<std::uint64_t> digest;
-  const Rect& b = display->bounds;
-  const Frame visible{b.x, b.y, b.width, b.height};
+  const Rect& visible = display->bounds;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
     digest = add_elements(context, pid, visible, request.max_elements, references, result);
@@ -141,8 +140,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   if (picture && request.marks) {
     Outcome screenshot =
         mark_screenshot(context, std::move(picture), *display, result, request.quality);
-    if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
-    result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
   }
 
   // Nothing fails from here on.

@@ -18,7 +18,7 @@ using std::chrono::steady_clock;
 // The area and limit of the walk to compare with: the snapshot's, or the main display's with
 // the default limit when the snapshot listed nothing.
 struct WalkScope {
-  Frame visible;
+  Rect visible;
   std::uint64_t max_elements = kDefaultMaxElements;
 };
 
@@ -34,8 +34,7 @@ WalkScope scope_of(AgentContext& context) {
 
 // The screen's digest now, or the guard's refusal (locked, permissions, password manager in
 // front).
-std::variant<std::uint64_t, AgentError> poll(AgentContext& context, const WalkScope& scope,
-                                             const WaitClock& clock) {
+Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const WaitClock& clock) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return *refusal;
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return screen_digest(0, std::nullopt);
@@ -97,10 +96,10 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
     if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
     auto digest = poll(context, scope, clock);
-    if (auto* refusal = std::get_if<AgentError>(&digest)) return std::move(*refusal);
+    if (!digest.ok()) return std::move(digest).error();
     // A walk cut short by a stop tells nothing about the screen.
     if (stop_requested(context)) return stopped();
-    const std::uint64_t seen = std::get<std::uint64_t>(digest);
+    const std::uint64_t seen = digest.value();
     // Without a digest of its own the snapshot is compared from the first poll on.
     if (!baseline) baseline = seen;
     if (seen != current) {

@@ -8,6 +8,7 @@
 #include "desktop/ax/process_messaging_timeout.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/windows/window_element.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -39,20 +40,23 @@ std::optional<AgentError> check_arguments(const WindowCommand& command) {
 AxError act(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
   switch (command.action) {
     case WindowAction::kMove:
-      return ax.set_attribute_value(element, "AXPosition", Point{*command.x, *command.y});
+      return ax.set_attribute_value(element, ax_attribute::kPosition,
+                                    Point{*command.x, *command.y});
     case WindowAction::kResize:
-      return ax.set_attribute_value(element, "AXSize", Size{*command.width, *command.height});
+      return ax.set_attribute_value(element, ax_attribute::kSize,
+                                    Size{*command.width, *command.height});
     case WindowAction::kMinimize:
-      return ax.set_attribute_value(element, "AXMinimized", PlatformValue(true));
+      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(true));
     case WindowAction::kRestore:
-      return ax.set_attribute_value(element, "AXMinimized", PlatformValue(false));
+      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(false));
     case WindowAction::kRaise:
-      return ax.perform_action(element, "AXRaise");
+      return ax.perform_action(element, ax_action::kRaise);
     case WindowAction::kClose: {
-      const std::optional<PlatformValue> button = copy_attribute(ax, element, "AXCloseButton");
+      const std::optional<PlatformValue> button =
+          copy_attribute(ax, element, ax_attribute::kCloseButton);
       const ElementHandle* close = button ? button->element() : nullptr;
       if (close == nullptr) return kAxAttributeUnsupported;
-      return ax.perform_action(*close, "AXPress");
+      return ax.perform_action(*close, ax_action::kPress);
     }
   }
   return kAxFailure;
@@ -82,7 +86,8 @@ bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
   using namespace std::chrono_literals;
   const auto deadline = std::chrono::steady_clock::now() + 500ms;
   for (;;) {
-    if (ax.copy_attribute_value(element, "AXRole").error == kAxInvalidElement) return true;
+    if (ax.copy_attribute_value(element, ax_attribute::kRole).error == kAxInvalidElement)
+      return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(50ms);
   }
@@ -90,8 +95,8 @@ bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
 
 // What the window is now: {"bounds", "id", "minimized"}.
 Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
-  const std::optional<Frame> frame = read_frame(ax, element);
-  const bool minimized = read_bool_attribute(ax, element, "AXMinimized").value_or(false);
+  const std::optional<Rect> frame = read_frame(ax, element);
+  const bool minimized = read_bool_attribute(ax, element, ax_attribute::kMinimized).value_or(false);
   if (!frame) return failed(command.window, "cannot be read back");
   const bool wanted_state =
       command.action == WindowAction::kMinimize || command.action == WindowAction::kRestore;

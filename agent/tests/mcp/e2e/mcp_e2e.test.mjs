@@ -537,3 +537,42 @@ test("batches only under 2025-03-26, never with initialize; an invalid cursor is
       await session.close();
     }
   });
+
+// The peak resident memory of a process, in bytes.
+function peakMemory(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, "utf8");
+  return Number(/^VmHWM:\s+(\d+) kB$/m.exec(status)[1]) * 1024;
+}
+
+test("calls piped in faster than they run stop the reading, in bounded memory", async () => {
+  const raw = rawSession();
+  raw.send(initialize("2025-06-18"));
+  await raw.next();
+  // Holds every later call: 300,000 of them would take some 140 MB if all were read and queued.
+  raw.send({ jsonrpc: "2.0", id: "w", method: "tools/call",
+             params: { name: "wait", arguments: { timeoutMs: 30000, for: "change" } } });
+  const total = 300_000;
+  let written = 0;
+  let bytes = 0;
+  for (;;) {
+    let chunk = "";
+    for (let i = 0; i < 1000 && written < total; ++i, ++written) {
+      chunk += JSON.stringify({ jsonrpc: "2.0", id: written, method: "tools/call",
+                                params: { name: "apps" } }) + "\n";
+    }
+    bytes += chunk.length;
+    if (!chunk || raw.child.stdin.write(chunk)) continue;
+    const drained = await Promise.race([once(raw.child.stdin, "drain").then(() => true),
+                                        new Promise((r) => setTimeout(() => r(false), 500))]);
+    if (!drained) break;
+  }
+  // What the server read: the queue's 256 calls, and what the pipe and its reader hold.
+  const taken = bytes - raw.child.stdin.writableLength;
+  assert.ok(written < total && taken < 1 << 20, `the server took ${taken} bytes, ${written} calls`);
+  const peak = peakMemory(raw.child.pid);
+  assert.ok(peak < 40 << 20, `peak memory ${peak} bytes`);
+  const exited = once(raw.child, "exit");
+  raw.child.kill("SIGTERM");
+  assert.deepEqual(await exited, [null, "SIGTERM"]);
+  assert.deepEqual(raw.lines, [], "no call is answered");
+});
