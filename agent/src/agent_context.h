@@ -13,8 +13,8 @@
 namespace ombrix {
 
 // Bundle identifiers of the applications the agent must never look into or operate; compared
-// byte for byte.
-using PasswordManagerSet = std::unordered_set<std::string, SeededStringHash, std::equal_to<>>;
+// without regard to ASCII letter case (see password_managers.h).
+using PasswordManagerSet = std::unordered_set<std::string, SeededStringHash, AsciiCaselessEqual>;
 
 // Everything the agent keeps between requests. Created once before the first request and
 // handed by reference to the handlers that need it. The platform services outlive it.

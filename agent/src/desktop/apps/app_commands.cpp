@@ -105,7 +105,7 @@ Outcome open(AgentContext& context, const OpenCommand& command) {
   if (command.url) return open_link(workspace, *command.url);
   if (command.bundle_id) {
     const std::string& bundle_id = *command.bundle_id;
-    if (finds_password_manager(context, bundle_id)) return password_manager_refusal(bundle_id);
+    if (is_password_manager(context, bundle_id)) return password_manager_refusal(bundle_id);
     std::optional<Url> url = workspace.url_for_application(bundle_id);
     if (!url) return AgentError{ErrorCode::kNotFound, "No app " + bundle_id + " is installed"};
     const std::string name(trim_app_suffix(workspace.last_path_component(*url).value_or("")));

@@ -137,6 +137,10 @@ class Walk {
       collection_.truncated = true;
       return;
     }
+    if (options_.withheld_owner) {
+      const ElementPid owner = ax_.get_pid(node);
+      if (owner.error == kAxSuccess && options_.withheld_owner(owner.pid)) return;
+    }
     std::optional<PlatformValue> children;
     {
       NodeAttributes attributes(ax_, node, options_.reading);

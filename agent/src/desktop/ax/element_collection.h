@@ -57,6 +57,10 @@ struct WalkOptions {
   // Read once at the start of every visit; tests pass their own to cross the deadline.
   MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
   AttributeReading reading = AttributeReading::kBatched;
+  // Says yes for a process whose elements are neither read nor listed, nor their children (a
+  // password manager's view shown inside another application's window); every element's own
+  // process is asked, a local call on a Mac. Unset: no element is left out.
+  std::function<bool(Pid)> withheld_owner;
   // Asked to stop, the walk ends at its next visit, as truncated; none for the line protocol.
   const CallControl* control = nullptr;
 };

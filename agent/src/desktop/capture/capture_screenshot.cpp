@@ -66,7 +66,6 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
 
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size, std::chrono::steady_clock::duration limit) {
-  const std::vector<std::string> excluded = password_manager_list(context);
   ScreenCapture& capture = context.platform.screen_capture;
 
   auto content = await_object<ShareableContentHandle>(
@@ -89,7 +88,7 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
   // A missing bundle identifier compares as the empty string.
   std::vector<CaptureApplicationHandle> left_out;
   for (const ShareableApplication& app : capture.applications(shareable)) {
-    if (std::ranges::find(excluded, app.bundle_identifier.value_or("")) != excluded.end()) {
+    if (is_password_manager(context, app.bundle_identifier.value_or(""))) {
       left_out.push_back(app.application);
     }
   }

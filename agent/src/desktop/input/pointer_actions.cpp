@@ -8,10 +8,8 @@
 #include "desktop/ax/element_references.h"
 #include "desktop/input/post_event.h"
 #include "desktop/input/stop_points.h"
-#include "desktop/safeguards/app_at_point.h"
 #include "desktop/safeguards/guard.h"
-#include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
+#include "desktop/safeguards/point_owner.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -46,15 +44,6 @@ void move_pointer(const EventPoster& poster, Point location, std::uint32_t butto
   post_event(poster, mouse_event(poster, kMouseMoved, location, button, 0), std::nullopt);
 }
 
-// A drag must not drop anything onto a password manager's window.
-std::optional<AgentError> refuse_drop_target(AgentContext& context, Point end) {
-  const std::optional<Pid> owner = app_at_point(context.platform.accessibility, end);
-  if (!owner) return std::nullopt;
-  const std::optional<RunningApp> app = running_app_for_pid(context.platform.workspace, *owner);
-  if (!app || !is_password_manager(context, app->bundle_id)) return std::nullopt;
-  return password_manager_refusal(app->name);
-}
-
 // The point a click or scroll aims at, once the guards allow input there.
 Result<Point> guarded_point(AgentContext& context, const Target& target,
                             const std::optional<WindowTarget>& background) {
@@ -84,10 +73,16 @@ Outcome click(AgentContext& context, const ClickCommand& command, const EventPau
   const EventPoster poster = poster_for(context, pause);
   const std::uint32_t button = button_number(command.button);
   if (!command.background) move_pointer(poster, point, button);
+  // Each click of several is guarded again: what comes to the front after one (a password
+  // manager, the lock screen) gets none of the rest.
+  const std::optional<Pid> process = background_process(command.background);
   for (std::int64_t i = 1; i <= command.count; ++i) {
     if (stop_requested(context)) {
       return stopped_after(std::to_string(i - 1) + " of " + std::to_string(command.count) +
                            " clicks");
+    }
+    if (i > 1) {
+      if (auto refusal = guard_action(context, point, process)) return std::move(*refusal);
     }
     post_event(poster, mouse_event(poster, button_down_type(button), point, button, i),
                command.background);
@@ -106,33 +101,38 @@ Outcome click(AgentContext& context, const ClickCommand& command, const EventPau
 Outcome drag(AgentContext& context, const DragCommand& command, const EventPause& pause) {
   const Point start{command.from_x, command.from_y};
   const Point end{command.to_x, command.to_y};
-  if (auto refusal = guard_action(context, start, background_process(command.background))) {
-    return std::move(*refusal);
-  }
-  if (auto refusal = refuse_drop_target(context, end)) return std::move(*refusal);
+  const std::optional<Pid> process = background_process(command.background);
+  if (auto refusal = guard_action(context, start, process)) return std::move(*refusal);
+  // A drag must not drop anything onto a password manager's window.
+  if (auto refusal = refuse_point_over_password_manager(context, end)) return std::move(*refusal);
 
   const EventPoster poster = poster_for(context, pause);
   if (!command.background) move_pointer(poster, start, kLeftButton);
   post_event(poster, mouse_event(poster, button_down_type(kLeftButton), start, kLeftButton, 1),
              command.background);
-  // Whatever comes to the front during the drag (a password manager, the lock screen) stops
-  // it: the guard runs again before every step, and a refused drag lets go where it began, as
-  // does one asked to stop (dropping elsewhere would land where no guard looked).
-  const std::optional<Pid> process = background_process(command.background);
+  // Whatever comes to the front or moves under the path during the drag (a password manager's
+  // window, the lock screen) stops it: the guard runs again at the point of every step and of
+  // the release, and a refused drag lets go where it began, as does one asked to stop
+  // (dropping elsewhere would land where no guard looked).
+  const auto let_go_at_start = [&](AgentError reason) -> Outcome {
+    post_event(poster, mouse_event(poster, button_up_type(kLeftButton), start, kLeftButton, 1),
+               command.background);
+    return reason;
+  };
   for (int k = 1; k <= DRAG_STEPS; ++k) {
-    std::optional<AgentError> refusal =
-        stop_requested(context) ? stopped_after(std::to_string(k - 1) + " of " +
-                                                std::to_string(DRAG_STEPS) + " drag steps")
-                                : guard_action(context, std::nullopt, process);
-    if (refusal) {
-      post_event(poster, mouse_event(poster, button_up_type(kLeftButton), start, kLeftButton, 1),
-                 command.background);
-      return std::move(*refusal);
+    if (stop_requested(context)) {
+      return let_go_at_start(stopped_after(std::to_string(k - 1) + " of " +
+                                           std::to_string(DRAG_STEPS) + " drag steps"));
     }
-    post_event(poster,
-               mouse_event(poster, kLeftMouseDragged, drag_step(start, end, k), kLeftButton, 1),
+    const Point step = drag_step(start, end, k);
+    if (auto refusal = guard_action(context, step, process)) {
+      return let_go_at_start(std::move(*refusal));
+    }
+    post_event(poster, mouse_event(poster, kLeftMouseDragged, step, kLeftButton, 1),
                command.background);
   }
+  if (auto refusal = guard_action(context, end, process))
+    return let_go_at_start(std::move(*refusal));
   post_event(poster, mouse_event(poster, button_up_type(kLeftButton), end, kLeftButton, 1),
              command.background);
   return json::Value(json::Object{});

@@ -20,6 +20,15 @@ std::optional<RunningApp> running_app_for_pid(Workspace& workspace, Pid pid) {
   return running_app_from(workspace, std::move(app));
 }
 
+std::optional<RunningApp> window_owner(Workspace& workspace, Pid pid) {
+  if (std::optional<RunningApp> running = running_app_for_pid(workspace, pid)) return running;
+  for (ApplicationHandle& app : workspace.running_applications()) {
+    if (workspace.process_identifier(app) == pid)
+      return running_app_from(workspace, std::move(app));
+  }
+  return std::nullopt;
+}
+
 std::optional<RunningApp> frontmost_app(Workspace& workspace) {
   ApplicationHandle app = workspace.frontmost_application();
   if (!app) return std::nullopt;

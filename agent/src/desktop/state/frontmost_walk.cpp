@@ -11,6 +11,7 @@ namespace ombrix::desktop {
 
 std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Rect& visible,
                                             std::uint64_t max_elements,
+                                            const std::function<bool(Pid)>& withheld_owner,
                                             std::vector<ElementHandle>& references,
                                             const CallControl* control,
                                             const MonotonicClock& clock) {
@@ -25,6 +26,8 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Re
   if (!app) return std::nullopt;
   options.visible = visible;
   options.max_elements = max_elements;
+  // The application itself was checked by the caller; only elements of other processes ask.
+  options.withheld_owner = [&](Pid owner) { return owner != pid && withheld_owner(owner); };
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
   if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);

@@ -4,6 +4,7 @@
 // `wait` compares them, and the digest `wait` compares by.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +24,13 @@ struct FrontmostWalk {
 // Walks `pid`'s tree from its focused window (else its main window, else the application
 // element), listing the elements that overlap `visible`, at most `max_elements`, within the walk's
 // budget on `clock`, with every accessibility call of the process bounded by the walk's messaging
-// timeout; appends the listed references. Nothing when the platform gives no application element.
+// timeout; appends the listed references. Elements of another process that `withheld_owner` says
+// yes to are left out with their children. Nothing when the platform gives no application element.
 // A stop asked of `control` ends it at its next element, as truncated.
 std::optional<FrontmostWalk> walk_frontmost(
     Accessibility& ax, Pid pid, const Rect& visible, std::uint64_t max_elements,
-    std::vector<ElementHandle>& references, const CallControl* control,
+    const std::function<bool(Pid)>& withheld_owner, std::vector<ElementHandle>& references,
+    const CallControl* control,
     const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); });
 
 // What `wait` compares: the frontmost process, the walked window's title, and the listed

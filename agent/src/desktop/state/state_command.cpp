@@ -9,6 +9,7 @@
 #include "desktop/capture/capture_screenshot.h"
 #include "desktop/capture/screenshot_size.h"
 #include "desktop/input/stop_points.h"
+#include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
@@ -30,8 +31,10 @@ AgentError not_found(std::string message) {
 std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
                            json::Object& result) {
-  auto walk = walk_frontmost(context.platform.accessibility, pid, visible, max_elements, references,
-                             context.call_control);
+  auto walk = walk_frontmost(
+      context.platform.accessibility, pid, visible, max_elements,
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
+      context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
   if (!walk) {

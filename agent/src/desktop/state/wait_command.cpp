@@ -39,8 +39,10 @@ Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const 
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
-  const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid, scope.visible,
-                                   scope.max_elements, references, context.call_control, clock.now);
+  const auto walk = walk_frontmost(
+      context.platform.accessibility, frontmost->pid, scope.visible, scope.max_elements,
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
+      context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
