@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "json/writer.h"
 #include "simulated_agent.h"
 

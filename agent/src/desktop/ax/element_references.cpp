@@ -1,7 +1,7 @@
 #include "desktop/ax/element_references.h"
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
-#include "desktop/safeguards/running_app.h"
 
 namespace ombrix::desktop {
 namespace {

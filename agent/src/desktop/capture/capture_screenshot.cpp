@@ -57,13 +57,6 @@ std::optional<Delivery<HandleType>> await_object(
 
 }  // namespace
 
-Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& display, PixelSize size,
-                           double quality, std::chrono::steady_clock::duration limit) {
-  auto image = capture_image(context, display, size, limit);
-  if (!image.ok()) return std::move(image).error();
-  return encode_screenshot(context.platform.screen_capture, image.value(), quality);
-}
-
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size, std::chrono::steady_clock::duration limit) {
   ScreenCapture& capture = context.platform.screen_capture;

@@ -4,11 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/input/post_event.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
+#include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/point_owner.h"
 
 namespace ombrix::desktop {

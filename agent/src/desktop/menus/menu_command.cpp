@@ -5,13 +5,13 @@
 #include <string>
 
 #include "desktop/apps/full_lowercase.h"
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/process_messaging_timeout.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/menus/menu_entries.h"
 #include "desktop/safeguards/guard.h"
-#include "desktop/safeguards/running_app.h"
 #include "ports/ax_names.h"
 
 namespace ombrix::desktop {

@@ -1,7 +1,7 @@
 #include "desktop/safeguards/accessibility_access.h"
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "ports/ax_names.h"
 
 namespace ombrix::desktop {

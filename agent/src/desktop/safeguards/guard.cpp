@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/accessibility_access.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/point_owner.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
 
 namespace ombrix::desktop {

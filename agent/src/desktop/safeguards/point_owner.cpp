@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/app_at_point.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/windows/listed_window.h"
 
 namespace ombrix::desktop {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/element_references.h"
@@ -11,7 +12,6 @@
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
 #include "desktop/state/frontmost_walk.h"
 #include "desktop/windows/choose_display.h"

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/state/frontmost_walk.h"
 #include "desktop/windows/display_list.h"
 

@@ -1,9 +1,9 @@
 #include "desktop/windows/window_list.h"
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/cf_string.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/windows/choose_display.h"
 #include "ports/window_info.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/safeguards/running_app.h"
+#include "desktop/apps/running_app.h"
 
 #include <utility>
 
