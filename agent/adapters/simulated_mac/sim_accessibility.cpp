@@ -22,6 +22,14 @@ json::Value loggable(const desktop::PlatformValue& value) {
   if (const auto* text = value.string()) return *text;
   if (const auto* flag = value.boolean()) return *flag;
   if (const auto* number = value.number()) return number->to_double();
+  // A window's new place and size, in the form a scene gives them.
+  const auto pair = [](const char* kind, double first, double second) {
+    json::Object object;
+    object.set(kind, json::Array{first, second});
+    return json::Value(std::move(object));
+  };
+  if (const auto point = value.point()) return pair("point", point->x, point->y);
+  if (const auto size = value.size()) return pair("size", size->width, size->height);
   return json::Object{};
 }
 
