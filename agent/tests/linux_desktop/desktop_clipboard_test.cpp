@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-<<<<<<< HEAD
 #include <chrono>
-=======
->>>>>>> main
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,7 +65,6 @@ TEST(DesktopClipboardTest, AnApplicationPastesWhatTheAgentWroteAndTheAgentReadsW
   EXPECT_EQ(read, "copied by the form");
 }
 
-<<<<<<< HEAD
 // Tk writes a character beyond U+FFFF as its two surrogates, three bytes each, in the text it
 // serves; the agent answers with UTF-8 that a strict JSON reader takes, the character whole.
 TEST(DesktopClipboardTest, TextATkApplicationCopiedIsReadAsUtf8) {
@@ -91,7 +87,8 @@ TEST(DesktopClipboardTest, TextATkApplicationCopiedIsReadAsUtf8) {
   std::filesystem::remove(script);
   // The runner parsed the line strictly; the text is the character, not two replacements.
   EXPECT_EQ(read, "smile \U0001F600 done");
-=======
+}
+
 // Tk sends a text larger than its largest request in pieces (INCR).
 TEST(DesktopClipboardTest, ALargeTextCopiedInPiecesIsReadWhole) {
   const std::filesystem::path script = std::filesystem::temp_directory_path() /
@@ -114,7 +111,6 @@ TEST(DesktopClipboardTest, ALargeTextCopiedInPiecesIsReadWhole) {
   const std::string read = text(*result, "text");
   EXPECT_EQ(read.size(), expected.size());
   EXPECT_TRUE(read == expected) << "the text read is not the text copied";
->>>>>>> main
 }
 
 }  // namespace
