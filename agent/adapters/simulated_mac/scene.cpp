@@ -44,6 +44,7 @@ SimApp& Scene::launch(const SimApp& launched) {
   app.activates = launched.activates;
   app.answer_time = launched.answer_time;
   app.ax = launched.ax;
+  app.chromium = launched.chromium;
   return app;
 }
 

@@ -205,12 +205,12 @@ class InstallerTest(unittest.TestCase):
                     result = self.install("--uninstall", "--browser", browser, env=env)
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(self.files_under(self.home), [neighbour])
-                    # Run again, it says there was nothing left to remove.
-                    result = self.install("--uninstall", "--browser", browser, env=env)
-                    self.assertEqual(result.returncode, 0, result.stderr)
-                    self.assertNotIn("removed", result.stdout.replace("nothing was removed", ""))
                     shutil.rmtree(self.home)
                     os.mkdir(self.home)
+        with self.subTest("removing what is not there"):
+            result = self.install("--uninstall", env=self.on_system("Linux"))
+            self.assertEqual((result.returncode, result.stdout),
+                             (0, f"{HOST} was not registered, so nothing was removed\n"))
         with self.subTest("a browser without a build for the system"):
             self.assert_refused(self.register("--browser", "arc", env=self.on_system("Linux")))
 

@@ -25,14 +25,14 @@ AgentError not_found(std::string message) {
   return {ErrorCode::kNotFound, std::move(message)};
 }
 
-// Adds "elements", "elementsTruncated" and "window" from the frontmost
+// Adds "elements", "elementsTruncated", "webAreaBuilding" and "window" from the frontmost
 // application's tree, restricted to the chosen display, and the listed
 // elements' references to `references`. Gives the screen's digest.
 std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
                            json::Object& result) {
   auto walk = walk_frontmost(
-      context.platform.accessibility, pid, visible, max_elements,
+      context.platform.accessibility, pid, context.tree_requests, visible, max_elements,
       [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
       context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
@@ -43,6 +43,7 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
   }
   result.set("elements", std::move(walk->collection.elements));
   if (walk->collection.truncated) result.set("elementsTruncated", true);
+  if (walk->web_area_building) result.set("webAreaBuilding", true);
   if (walk->window) result.set("window", std::move(*walk->window));
   return digest;
 }

@@ -354,7 +354,8 @@ test("a password manager no flag names is refused on every tool", async () => {
     assert.equal(inFront.elements, undefined, "its elements are not read");
     assert.deepEqual(front.records("event"), []);
     assert.deepEqual(front.records("action"), []);
-    assert.deepEqual(front.records("setValue").filter((r) => r.attribute !== "AXManualAccessibility"),
+    const asksForTree = ["AXManualAccessibility", "AXEnhancedUserInterface"];
+    assert.deepEqual(front.records("setValue").filter((r) => !asksForTree.includes(r.attribute)),
                      []);
   } finally {
     await front.close();
