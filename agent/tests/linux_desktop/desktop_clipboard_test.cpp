@@ -1,11 +1,16 @@
 // The clipboard command on a real X11 desktop: text the agent writes is pasted by a GTK
-// application, and text a GTK application copies is read by the agent.
+// application, and text a GTK application copies is read by the agent, also when the
+// application sends it in pieces (INCR).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "desktop_session.h"
+#include "json/writer.h"
 
 namespace ombrix::test {
 namespace {
@@ -54,6 +59,30 @@ TEST(DesktopClipboardTest, AnApplicationPastesWhatTheAgentWroteAndTheAgentReadsW
     if (result) read = text(*result, "text");
   }
   EXPECT_EQ(read, "copied by the form");
+}
+
+// Tk sends a text larger than its largest request in pieces (INCR).
+TEST(DesktopClipboardTest, ALargeTextCopiedInPiecesIsReadWhole) {
+  const std::filesystem::path script = std::filesystem::temp_directory_path() /
+                                       ("ombrix-clipboard-" + std::to_string(::getpid()) + ".tcl");
+  std::ofstream(script) << "clipboard clear\n"
+                           "clipboard append [string repeat {0123456789é} 40000]\n"
+                           "wm title . {Large copy}\n"
+                           "label .l -text copied\npack .l\n";
+  DesktopAgent agent;
+  LaunchedApp owner({"wish", script.string()});
+  ASSERT_TRUE(agent.state_when([&](const json::Value& state) {
+    return window_of(state, owner.pid()) != nullptr;
+  })) << "the Tk window never came up";
+  std::filesystem::remove(script);
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) expected += "0123456789é";
+  const json::Value answer = agent.request(R"({"cmd":"clipboard"})");
+  const json::Value* result = answer.as_object().find("result");
+  ASSERT_NE(result, nullptr) << json::to_compact_string(answer).substr(0, 200);
+  const std::string read = text(*result, "text");
+  EXPECT_EQ(read.size(), expected.size());
+  EXPECT_TRUE(read == expected) << "the text read is not the text copied";
 }
 
 }  // namespace
