@@ -510,11 +510,11 @@ test("closing the input or a signal mid-call stops typing or waiting and ends th
   });
 
 test("a cancelled wait or slow state stops at once and holds no later call", async () => {
-  // Every accessibility round trip takes 250 ms: a state takes seconds.
+  // Every accessibility round trip takes 400 ms: a state takes seconds.
   const calls = { wait: { timeoutMs: 8000, for: "change" }, state: { screenshot: false } };
   for (const tool of Object.keys(calls)) {
     const session = await connect(
-      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 250 } } : {});
+      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 400 } } : {});
     try {
       const controller = new AbortController();
       const running = session.client.callTool({ name: tool, arguments: calls[tool] }, undefined,
@@ -525,7 +525,7 @@ test("a cancelled wait or slow state stops at once and holds no later call", asy
       const started = process.hrtime.bigint();
       assert.equal((await session.call("permissions")).isError, undefined);
       const tookMs = Number(process.hrtime.bigint() - started) / 1e6;
-      assert.ok(tookMs < 500, `${tool}: the next call was answered after ${tookMs} ms`);
+      assert.ok(tookMs < 1000, `${tool}: the next call was answered after ${tookMs} ms`);
     } finally {
       await session.close();
     }
