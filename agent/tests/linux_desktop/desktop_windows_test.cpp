@@ -209,8 +209,8 @@ TEST(DesktopWindowsTest, APasswordManagerWhoseWindowNamesNoProcessIsGuardedAndHi
   ASSERT_TRUE(agent.state_when([&](const json::Value& state) {
     return frontmost_pid(state) == tk.pid();
   })) << "the Tk window never came up in front";
-  LaunchedApp form({"yad", "--form", "--class=Front", "--title=Front",
-                    "--geometry=420x200+40+60", "--field=Name", "--button=Done:0"});
+  LaunchedApp form({"yad", "--form", "--class=Front", "--title=Front", "--geometry=420x200+40+60",
+                    "--field=Name", "--button=Done:0"});
   const std::optional<json::Value> both = agent.state_when([&](const json::Value& state) {
     return frontmost_pid(state) == form.pid() && window_of(state, tk.pid()) != nullptr;
   });
@@ -234,10 +234,11 @@ TEST(DesktopWindowsTest, APasswordManagerWhoseWindowNamesNoProcessIsGuardedAndHi
   ASSERT_TRUE(image);
   const double scale = static_cast<double>(image->width) / number(display, "width");
   const auto pixel = [&](double value) { return static_cast<std::size_t>(value * scale); };
-  EXPECT_TRUE(near(mean_colour(*image, pixel(number(bounds, "x") + 4), pixel(number(bounds, "y") + 4),
-                               pixel(x + number(bounds, "width") / 2 - 4),
-                               pixel(y + number(bounds, "height") / 2 - 4)),
-                   {128, 128, 128}, 3))
+  EXPECT_TRUE(
+      near(mean_colour(*image, pixel(number(bounds, "x") + 4), pixel(number(bounds, "y") + 4),
+                       pixel(x + number(bounds, "width") / 2 - 4),
+                       pixel(y + number(bounds, "height") / 2 - 4)),
+           {128, 128, 128}, 3))
       << "the password manager's window shows";
 }
 
