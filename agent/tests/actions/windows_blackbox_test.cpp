@@ -83,7 +83,8 @@ TEST(WindowsBlackBox, RaiseCloseAndOtherSpacesAnswerWhatTheWindowServerShows) {
     ASSERT_NE(result, nullptr);
     const json::Array& windows = result->as_object().find("windows")->as_array();
     ASSERT_FALSE(windows.empty());
-    EXPECT_NE(compact(windows.front()).find(c.front), std::string::npos) << compact(windows.front());
+    EXPECT_NE(compact(windows.front()).find(c.front), std::string::npos)
+        << compact(windows.front());
   }
 }
 
