@@ -170,14 +170,17 @@ TEST(ListWindowsTest, PasswordManagerAreasAreEveryWindowOfOne) {
                             window(R"("kCGWindowNumber": 1, "kCGWindowOwnerPID": 30)") + "," +
                             window(R"("kCGWindowNumber": 2, "kCGWindowOwnerPID": 30,
                                       "kCGWindowLayer": 25, "kCGWindowBounds":
-                                      {"X": 5, "Y": 6, "Width": 7.5, "Height": 8})") +
+                                      {"X": 200, "Y": 300, "Width": 7.5, "Height": 8})") +
                             "," + window(R"("kCGWindowNumber": 3)") + "]}";
   test::SimulatedAgent agent(scene);
   const auto displays = list_displays(agent.context().platform.window_server);
   EXPECT_TRUE(read_window_list(agent.context(), displays).password_manager_areas.empty());
   configure(agent.context(), {"com.pm"});
   const WindowList list = read_window_list(agent.context(), displays);
-  EXPECT_EQ(list.password_manager_areas, (std::vector<Rect>{{10, 10, 100, 100}, {5, 6, 7.5, 8}}));
+  ASSERT_EQ(list.password_manager_areas.size(), 2u);
+  EXPECT_EQ(list.password_manager_areas[0].bundle_id, "com.pm");
+  EXPECT_EQ(list.password_manager_areas[0].visible, (Rect{10, 10, 100, 100}));
+  EXPECT_EQ(list.password_manager_areas[1].visible, (Rect{200, 300, 7.5, 8}));
   ASSERT_EQ(list.windows.size(), 1u);
   EXPECT_EQ(list.windows[0].id, 3);
 }

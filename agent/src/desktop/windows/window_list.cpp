@@ -7,6 +7,7 @@
 #include "desktop/attributes/frame.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/choose_display.h"
+#include "desktop/windows/listed_window.h"
 #include "ports/window_info.h"
 
 namespace ombrix::desktop {
@@ -27,40 +28,37 @@ std::optional<std::string> string_member(const PlatformDictionary& window, std::
   return cf_string_to_utf8(*value->string());
 }
 
+// Reads the entries of one window list, asking the workspace about each owner once.
 class WindowListReader {
  public:
   WindowListReader(const AgentContext& context, std::span<const DisplayInfo> displays)
       : context_(context), displays_(displays) {}
 
-  void read(const PlatformValue& info, WindowList& list) {
+  // The entry for one window dictionary, unless a check drops it.
+  std::optional<StateWindow> listed(const PlatformValue& info) {
     const PlatformDictionary* window = info.dictionary();
-    if (window == nullptr) return;
+    if (window == nullptr) return std::nullopt;
+    if (integer_member(*window, window_info::kLayer) != 0) return std::nullopt;
     const auto owner = integer_member(*window, window_info::kOwnerPid);
+    if (!owner) return std::nullopt;
     // The platform's process identifiers are 32 bits wide.
-    const auto pid = owner
-                         ? std::optional<Pid>(static_cast<Pid>(static_cast<std::uint32_t>(*owner)))
-                         : std::nullopt;
-    const bool layer_zero = integer_member(*window, window_info::kLayer) == 0;
-    // Only a window state may list, or one that may be a password manager's, asks for its owner.
-    if (!pid || (!layer_zero && context_.password_managers.empty())) return;
-    const std::optional<RunningApp>& app = owner_of(*pid);
+    const auto pid = static_cast<Pid>(static_cast<std::uint32_t>(*owner));
+    const std::optional<RunningApp>& app = running_app(pid);
+    if (app && is_password_manager(context_, app->bundle_id)) return std::nullopt;
+
     const PlatformValue* bounds_value = window->find(window_info::kBounds);
-    const auto bounds = bounds_value != nullptr
-                            ? context_.platform.window_server.rect_from_dictionary(*bounds_value)
-                            : std::nullopt;
-    if (app && is_password_manager(context_, app->bundle_id)) {
-      if (bounds) list.password_manager_areas.push_back(*bounds);
-      return;
+    if (bounds_value == nullptr) return std::nullopt;
+    const auto bounds = context_.platform.window_server.rect_from_dictionary(*bounds_value);
+    if (!bounds || !(bounds->width >= kMinWindowSide && bounds->height >= kMinWindowSide)) {
+      return std::nullopt;
     }
-    if (!layer_zero) return;
-    if (!bounds || !(bounds->width >= kMinWindowSide && bounds->height >= kMinWindowSide)) return;
     const auto number = integer_member(*window, window_info::kNumber);
-    if (!number) return;
+    if (!number) return std::nullopt;
 
     StateWindow listed;
     listed.id = *number;
     listed.app = string_member(*window, window_info::kOwnerName).value_or("");
-    listed.pid = *pid;
+    listed.pid = pid;
     listed.bounds = *bounds;
     if (const auto display = choose_display(displays_, std::nullopt, *bounds)) {
       listed.display = display->id;
@@ -69,32 +67,74 @@ class WindowListReader {
     if (auto title = string_member(*window, window_info::kName); title && !title->empty()) {
       listed.title = std::move(*title);
     }
-    list.windows.push_back(std::move(listed));
+    return listed;
+  }
+
+  std::vector<PasswordManagerArea> password_manager_areas(std::span<const ListedWindow> windows) {
+    std::vector<PasswordManagerArea> areas;
+    std::vector<Rect> in_front;  // opaque windows before the one at hand
+    for (const ListedWindow& window : windows) {
+      const std::optional<RunningApp>& owner = window_owner(window.owner);
+      if (owner && is_password_manager(context_, owner->bundle_id)) {
+        std::vector<Rect> visible{window.bounds};
+        for (const Rect& cover : in_front) {
+          std::vector<Rect> rest;
+          for (const Rect& piece : visible) {
+            for (const Rect& part : subtract_rect(piece, cover)) rest.push_back(part);
+          }
+          visible = std::move(rest);
+        }
+        for (const Rect& piece : visible) areas.push_back({owner->bundle_id, piece});
+      }
+      if (window.alpha >= 1) in_front.push_back(window.bounds);
+    }
+    return areas;
   }
 
  private:
-  const std::optional<RunningApp>& owner_of(Pid pid) {
-    auto found = owners_.find(pid);
-    if (found == owners_.end()) {
-      found = owners_.emplace(pid, running_app_for_pid(context_.platform.workspace, pid)).first;
+  using Apps = std::unordered_map<Pid, std::optional<RunningApp>>;
+
+  // running_app_for_pid, asked once per process.
+  const std::optional<RunningApp>& running_app(Pid pid) {
+    auto found = running_.find(pid);
+    if (found == running_.end()) {
+      found = running_.emplace(pid, running_app_for_pid(context_.platform.workspace, pid)).first;
+    }
+    return found->second;
+  }
+
+  // window_owner, with the first half of it asked once per process.
+  const std::optional<RunningApp>& window_owner(Pid pid) {
+    const std::optional<RunningApp>& running = running_app(pid);
+    if (running) return running;
+    auto found = listed_.find(pid);
+    if (found == listed_.end()) {
+      found = listed_.emplace(pid, listed_app_with_pid(context_.platform.workspace, pid)).first;
     }
     return found->second;
   }
 
   const AgentContext& context_;
   std::span<const DisplayInfo> displays_;
-  std::unordered_map<Pid, std::optional<RunningApp>> owners_;
+  Apps running_;
+  Apps listed_;
 };
 
 }  // namespace
 
 WindowList read_window_list(const AgentContext& context, std::span<const DisplayInfo> displays) {
   WindowList list;
-  const auto info =
-      context.platform.window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
+  WindowServer& window_server = context.platform.window_server;
+  const auto info = window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
   if (!info || info->array() == nullptr) return list;
   WindowListReader reader(context, displays);
-  for (const PlatformValue& window : *info->array()) reader.read(window, list);
+  for (const PlatformValue& window : *info->array()) {
+    if (auto listed = reader.listed(window)) list.windows.push_back(std::move(*listed));
+  }
+  if (!context.password_managers.empty()) {
+    list.password_manager_areas =
+        reader.password_manager_areas(listed_windows_from(window_server, *info->array()));
+  }
   return list;
 }
 

@@ -25,14 +25,22 @@ struct StateWindow {
   std::optional<std::string> title;      // when not empty
 };
 
+// A part of a password manager's window that shows on screen.
+struct PasswordManagerArea {
+  std::string bundle_id;  // of the window's owner
+  Rect visible;
+};
+
 // The window server's on-screen list, read once.
 struct WindowList {
   // Front to back: layer 0 only, at least 40 by 40 points, no window of a password manager.
   // Malformed entries are skipped.
   std::vector<StateWindow> windows;
-  // The bounds of every on-screen window of a password manager, whatever its layer or size:
-  // the areas a screenshot leaves out of the picture.
-  std::vector<Rect> password_manager_areas;
+  // What shows of every on-screen window of a password manager, whatever its layer or size (one
+  // that terminated with its window still listed included): its bounds less what opaque
+  // windows in front of it cover. The areas a screenshot leaves out of the picture and keeps
+  // marks off.
+  std::vector<PasswordManagerArea> password_manager_areas;
 };
 
 // Reads the list once and asks the workspace about each owner once. Never fails.
