@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "call_control.h"
+#include "desktop/ax/element_collection.h"
 #include "ports/handle.h"
 #include "ports/platform.h"
 #include "seeded_string_hash.h"
@@ -26,6 +27,8 @@ struct AgentContext {
   PasswordManagerSet password_managers;
   // Set while another thread may stop the running request (ombrix-mcp); null otherwise.
   CallControl* call_control = nullptr;
+  // The applications asked to build their accessibility trees, and when: each once.
+  desktop::TreeRequests tree_requests = {};
 };
 
 }  // namespace ombrix

@@ -49,6 +49,14 @@ struct SimAction {
 
 struct SimElement;
 
+// A window element's position or size on its way to the value set, while the application
+// animates window moves.
+struct SimAnimation {
+  desktop::PlatformValue from;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::nanoseconds duration{0};
+};
+
 // One element object: the element, and the messaging timeout set on this object. The
 // simulated Mac hands out a new one with every element it returns, as a Mac does; scene
 // references share the element's own.
@@ -84,6 +92,10 @@ struct SimElement {
   // The sizes the window takes: a set AXSize is brought into them.
   std::optional<desktop::Size> min_size;
   std::optional<desktop::Size> max_size;
+  // Its close button only orders the window out: off screen, with the element still valid.
+  bool close_orders_out = false;
+  // AXPosition or AXSize → its animation towards the stored value.
+  std::map<std::string, SimAnimation, std::less<>> animations;
 };
 
 // NSPasteboardTypeString.
@@ -103,6 +115,15 @@ struct SimDisplay {
   bool main = false;
 };
 
+// A Chromium-family browser: its web areas get their children only `build` after the
+// application element's AXEnhancedUserInterface is set (AXManualAccessibility does nothing),
+// and while that attribute is on its windows move and resize in an animation of `animation`.
+struct SimChromium {
+  std::chrono::milliseconds build{0};
+  std::chrono::milliseconds animation{0};
+  std::optional<std::chrono::steady_clock::time_point> enhanced_since;
+};
+
 struct SimApp {
   Pid pid = 0;
   std::optional<std::string> name;
@@ -113,6 +134,7 @@ struct SimApp {
   bool activates = true;
   AnswerTime answer_time;    // of every call to its elements that set none of their own
   SimElement* ax = nullptr;  // the application element; none gives an empty one
+  std::optional<SimChromium> chromium;
   std::atomic<long> references{0};
 };
 
@@ -163,8 +185,9 @@ class Scene {
   bool display_list_fails = false;
   // The window server's on-screen list, front to back; none: the list fails.
   std::optional<desktop::PlatformValue> windows = desktop::PlatformValue(desktop::PlatformArray{});
-  // Minimized windows: listed only when off-screen windows are asked for.
-  desktop::PlatformArray minimized_windows;
+  // Minimized and ordered-out windows, and those on other Spaces or in full screen: listed
+  // only when off-screen windows are asked for.
+  desktop::PlatformArray off_screen_windows;
   SimPasteboard pasteboard;
   std::optional<Pid> frontmost;
   // The session dictionary; none: there is no session.
@@ -213,8 +236,10 @@ class Scene {
   // hold is left alone.
   void set_window_bounds(desktop::WindowId window, const desktop::Rect& bounds);
   void set_window_minimized(desktop::WindowId window, bool minimized);
+  // Raised in front of its application's windows, or of all while its application is frontmost.
   void raise_window(desktop::WindowId window);
   void close_window(desktop::WindowId window);
+  void order_out_window(desktop::WindowId window);
 
  private:
   // Runs `change` on a copy of the on-screen list and keeps the result; a failing list stays.

@@ -27,8 +27,9 @@ struct LoadError {
 
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
 constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
-constexpr std::array<std::string_view, 9> kAppKeys = {
-    "pid", "name", "bundleId", "hidden", "policy", "terminated", "activates", "axDelayMs", "ax"};
+constexpr std::array<std::string_view, 10> kAppKeys = {
+    "pid",        "name",      "bundleId",  "hidden", "policy",
+    "terminated", "activates", "axDelayMs", "ax",     "chromium"};
 
 class Loader {
  public:
@@ -39,6 +40,10 @@ class Loader {
         load_displays(value);
       } else if (key == "windows") {
         scene_.windows = value.is_null() ? std::nullopt : std::optional(convert(value, {}));
+      } else if (key == "offScreenWindows") {
+        const PlatformValue windows = convert(value, {});
+        if (!windows.array()) fail("\"offScreenWindows\" must be an array");
+        scene_.off_screen_windows = *windows.array();
       } else if (key == "apps") {
         load_apps(value);
       } else if (key == "frontmost") {
@@ -271,12 +276,30 @@ class Loader {
     }
     if (const json::Value* v = fields.find("axDelayMs"))
       app.answer_time = answer_time(*v, what + " \"axDelayMs\"");
+    if (const json::Value* v = fields.find("chromium")) app.chromium = chromium(*v, what);
     if (const json::Value* ax = fields.find("ax")) {
       if (!ax->is_object() || !ax->as_object().contains("attributes")) {
         fail(what + " \"ax\" must be an element object with \"attributes\"");
       }
       app.ax = &declare(ax->as_object(), app.pid);
     }
+  }
+
+  // {"buildMs", "animationMs"}: a Chromium-family browser.
+  static SimChromium chromium(const json::Value& value, const std::string& app) {
+    const std::string what = app + " \"chromium\"";
+    SimChromium browser;
+    for (const auto& [key, item] : object(value, what)) {
+      if (key == "buildMs") {
+        browser.build = std::chrono::milliseconds(integer(item, what + " \"buildMs\"", 0, 600'000));
+      } else if (key == "animationMs") {
+        browser.animation =
+            std::chrono::milliseconds(integer(item, what + " \"animationMs\"", 0, 600'000));
+      } else {
+        fail(what + " has an unknown key \"" + key + "\"");
+      }
+    }
+    return browser;
   }
 
   // Elements declared on their own belong to the application whose tree refers to them.
@@ -564,7 +587,7 @@ class Loader {
   }
 
   // An element declaration: {"id", "attributes", "actions", "setErrors", "copyError",
-  // "axDelayMs", "watch", "window", "minSize", "maxSize"}.
+  // "axDelayMs", "watch", "window", "minSize", "maxSize", "closeOrdersOut"}.
   SimElement& declare(const json::Object& fields, std::optional<Pid> owner) {
     SimElement* element = nullptr;
     if (const json::Value* id = fields.find("id")) {
@@ -609,6 +632,8 @@ class Loader {
       } else if (key == "minSize" || key == "maxSize") {
         const desktop::Point wh = pair(value, what + " \"" + key + "\"");
         (key == "minSize" ? element->min_size : element->max_size) = desktop::Size{wh.x, wh.y};
+      } else if (key == "closeOrdersOut") {
+        element->close_orders_out = boolean(value, what + " \"closeOrdersOut\"");
       } else if (key != "id") {
         fail(what + " has an unknown key \"" + key + "\"");
       }

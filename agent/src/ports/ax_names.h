@@ -22,6 +22,7 @@ inline constexpr char kChildren[] = "AXChildren";
 // Of an application.
 inline constexpr char kFrontmost[] = "AXFrontmost";
 inline constexpr char kManualAccessibility[] = "AXManualAccessibility";
+inline constexpr char kEnhancedUserInterface[] = "AXEnhancedUserInterface";
 inline constexpr char kFocusedWindow[] = "AXFocusedWindow";
 inline constexpr char kMainWindow[] = "AXMainWindow";
 inline constexpr char kWindows[] = "AXWindows";

@@ -40,6 +40,9 @@ struct WindowTarget {
 
 enum class Button { kLeft, kRight };
 
+// The wire name of each Button, by value.
+inline constexpr std::array<std::string_view, 2> kButtonNames = {"left", "right"};
+
 struct ConfigureCommand {
   std::vector<std::string> password_managers;
 
@@ -143,6 +146,12 @@ struct ActivateCommand {
 
 // What `wait` waits for: any difference from the snapshot, or a screen that has stopped changing.
 enum class WaitFor { kChange, kStable };
+
+// The wire name of each WaitFor, by value.
+inline constexpr std::array<std::string_view, 2> kWaitForNames = {"change", "stable"};
+
+// The longest `timeoutMs` and `stableMs` of a wait.
+inline constexpr std::uint64_t kMaxWaitMs = 30'000;
 
 struct WaitCommand {
   std::uint64_t timeout_ms = 2000;

@@ -142,18 +142,22 @@ class Walk {
       if (owner.error == kAxSuccess && options_.withheld_owner(owner.pid)) return;
     }
     std::optional<PlatformValue> children;
+    bool web_area = false;
     {
       NodeAttributes attributes(ax_, node, options_.reading);
-      select(node, attributes);
+      web_area = select(node, attributes) == "AXWebArea";
       children = attributes.take(kChildren);
     }
-    if (!children) return;
-    for (const ElementHandle* child : element_list(*children)) visit(*child, depth + 1);
+    const std::vector<const ElementHandle*> listed =
+        children ? element_list(*children) : std::vector<const ElementHandle*>{};
+    if (web_area && listed.empty()) collection_.empty_web_area = true;
+    for (const ElementHandle* child : listed) visit(*child, depth + 1);
   }
 
  private:
-  void select(const ElementHandle& node, NodeAttributes& attributes) {
-    const std::optional<std::string> role = text_from_value(attributes.take(kRole));
+  // Lists the node when the rules select it; gives its role.
+  std::optional<std::string> select(const ElementHandle& node, NodeAttributes& attributes) {
+    std::optional<std::string> role = text_from_value(attributes.take(kRole));
     const std::optional<std::string> subrole = text_from_value(attributes.take(kSubrole));
     const bool secure = subrole == "AXSecureTextField";
     std::optional<std::string> label;
@@ -164,14 +168,14 @@ class Walk {
 
     // The value is read last: only a node that passes every other test can be listed by it.
     const Role* entry = find_role(role);
-    if (!entry) return;
+    if (!entry) return role;
     const auto position = attributes.take(kPosition);
     const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
-    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return;
-    if (!overlaps(options_.visible, *frame)) return;
+    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return role;
+    if (!overlaps(options_.visible, *frame)) return role;
     std::optional<std::string> value;
     if (!secure) value = text_from_value(attributes.take(kValue));
-    if (entry->needs_text && !label && !value) return;
+    if (entry->needs_text && !label && !value) return role;
 
     references_.push_back(node);
     const bool disabled = bool_from_value(attributes.take(kEnabled)) == false;
@@ -191,6 +195,7 @@ class Walk {
     if (secure) object.set("secure", true);
     if (value) object.set("value", std::move(*value));
     collection_.elements.emplace_back(std::move(object));
+    return role;
   }
 
   Accessibility& ax_;
@@ -206,8 +211,6 @@ std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid
   app.application = ax.create_application(pid);
   if (!app.application) return std::nullopt;
   ax.set_messaging_timeout(app.application, kAxMessagingTimeout);
-  // Applications that do not know the attribute refuse it; that is fine.
-  ax.set_attribute_value(app.application, ax_attribute::kManualAccessibility, PlatformValue(true));
 
   for (std::string_view window : {ax_attribute::kFocusedWindow, ax_attribute::kMainWindow}) {
     std::optional<PlatformValue> value = copy_attribute(ax, app.application, window);
@@ -219,6 +222,21 @@ std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid
   }
   app.root = app.application;
   return app;
+}
+
+std::chrono::steady_clock::time_point ask_for_tree(Accessibility& ax,
+                                                   const ElementHandle& application, Pid pid,
+                                                   TreeRequests& requests,
+                                                   std::chrono::steady_clock::time_point now,
+                                                   const CallControl* control) {
+  if (const auto asked = requests.find(pid); asked != requests.end()) return asked->second;
+  // Applications that do not know an attribute refuse it; that is fine.
+  ax.set_attribute_value(application, ax_attribute::kManualAccessibility, PlatformValue(true));
+  // Stopped in between, the application is asked again next time.
+  if (control != nullptr && control->stop_requested()) return now;
+  ax.set_attribute_value(application, ax_attribute::kEnhancedUserInterface, PlatformValue(true));
+  requests.emplace(pid, now);
+  return now;
 }
 
 void collect_elements(Accessibility& ax, const ElementHandle& root, const WalkOptions& options,

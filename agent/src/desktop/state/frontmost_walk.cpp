@@ -9,8 +9,8 @@
 
 namespace ombrix::desktop {
 
-std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Rect& visible,
-                                            std::uint64_t max_elements,
+std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequests& requests,
+                                            const Rect& visible, std::uint64_t max_elements,
                                             const std::function<bool(Pid)>& withheld_owner,
                                             std::vector<ElementHandle>& references,
                                             const CallControl* control,
@@ -24,12 +24,15 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Re
   options.deadline = walk_deadline(options.clock());
   const auto app = prepare_app_for_collection(ax, pid);
   if (!app) return std::nullopt;
+  const auto now = options.clock();
+  const auto asked = ask_for_tree(ax, app->application, pid, requests, now, control);
   options.visible = visible;
   options.max_elements = max_elements;
   // The application itself was checked by the caller; only elements of other processes ask.
   options.withheld_owner = [&](Pid owner) { return owner != pid && withheld_owner(owner); };
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
+  walk.web_area_building = walk.collection.empty_web_area && now - asked < kTreeBuildTime;
   if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);
   return walk;
 }
@@ -39,6 +42,7 @@ std::uint64_t screen_digest(Pid pid, const std::optional<FrontmostWalk>& walk) {
   if (walk) {
     text += walk->window ? "\n+" + *walk->window : "\n-";
     text += walk->collection.truncated ? "\n+" : "\n-";
+    text += walk->web_area_building ? "\n+" : "\n-";
     text += json::to_compact_string(json::Value(walk->collection.elements));
   }
   return std::hash<std::string>{}(text);

@@ -40,9 +40,9 @@ Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const 
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(
-      context.platform.accessibility, frontmost->pid, scope.visible, scope.max_elements,
-      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
-      context.call_control, clock.now);
+      context.platform.accessibility, frontmost->pid, context.tree_requests, scope.visible,
+      scope.max_elements, [&](Pid owner) { return withholds_elements_of(context, owner); },
+      references, context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
