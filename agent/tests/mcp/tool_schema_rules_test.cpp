@@ -114,15 +114,19 @@ struct Rule {
 
 const std::vector<Rule>& rules() {
   static const std::vector<Rule> kRules = {
-      {false, "Gemini", kGeminiSchema, "only the Schema's own fields (no exclusiveMinimum, no "
-                                "additionalProperties, no $ref, oneOf, const)",
+      {false, "Gemini", kGeminiSchema,
+       "only the Schema's own fields (no exclusiveMinimum, no "
+       "additionalProperties, no $ref, oneOf, const)",
        [](const Tool& tool) {
          static const std::set<std::string> kFields = {
-             "type",          "format",        "title",     "description", "nullable",
-             "enum",          "maxItems",      "minItems",  "properties",  "required",
-             "minProperties", "maxProperties", "minLength", "maxLength",   "pattern",
-             "example",       "anyOf",         "propertyOrdering", "default", "items",
-             "minimum",       "maximum"};
+             "type",        "format",        "title",
+             "description", "nullable",      "enum",
+             "maxItems",    "minItems",      "properties",
+             "required",    "minProperties", "maxProperties",
+             "minLength",   "maxLength",     "pattern",
+             "example",     "anyOf",         "propertyOrdering",
+             "default",     "items",         "minimum",
+             "maximum"};
          return each_node(tool, [](const json::Object& node) -> std::optional<std::string> {
            for (const auto& [keyword, value] : node) {
              if (!kFields.contains(keyword)) return "`" + keyword + "` is not a Schema field";
@@ -135,7 +139,8 @@ const std::vector<Rule>& rules() {
          return each_node(tool, [](const json::Object& node) -> std::optional<std::string> {
            const json::Value* type = node.find("type");
            if (type == nullptr || !type->is_string()) return "no single `type`";
-           if (node.contains("enum") && type->as_string() != "string") return "`enum` of non-strings";
+           if (node.contains("enum") && type->as_string() != "string")
+             return "`enum` of non-strings";
            return std::nullopt;
          });
        }},
@@ -206,7 +211,8 @@ const std::vector<Rule>& rules() {
        }},
       // Strict clients drop minimum and maximum: the description must still say them, or the
       // server refuse a value past them in words that name the argument.
-      {true, "Anthropic", kAnthropicStrict, "no minimum, maximum, minLength or maxLength in strict mode",
+      {true, "Anthropic", kAnthropicStrict,
+       "no minimum, maximum, minLength or maxLength in strict mode",
        [](const Tool& tool) {
          Faults faults;
          const json::Value* properties = tool.input_schema.find("properties");
@@ -218,12 +224,11 @@ const std::vector<Rule>& rules() {
              if (bound == nullptr) continue;
              if (description.find(number_text(*bound)) != std::string::npos) continue;
              const double past = bound->to_double() + step;
-             const auto called =
-                 call(tool, [&] {
-                   json::Object arguments = least_arguments(tool);
-                   arguments.set(name, past);
-                   return arguments;
-                 }());
+             const auto called = call(tool, [&] {
+               json::Object arguments = least_arguments(tool);
+               arguments.set(name, past);
+               return arguments;
+             }());
              const auto* refused = std::get_if<std::string>(&called);
              if (refused == nullptr || refused->find("`" + name + "`") == std::string::npos) {
                faults.push_back(name + " " + keyword + " is neither said nor refused in words");
@@ -244,7 +249,8 @@ TEST(ToolSchemaRules, EveryToolKeepsEveryProvidersRules) {
     for (const Tool& tool : tools()) {
       const Faults faults = rule.faults(tool);
       for (const std::string& fault : faults) {
-        ADD_FAILURE() << rule.provider << " (" << rule.says << "; " << rule.source << "): " << fault;
+        ADD_FAILURE() << rule.provider << " (" << rule.says << "; " << rule.source
+                      << "): " << fault;
       }
     }
   }

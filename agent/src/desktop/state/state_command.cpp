@@ -108,11 +108,15 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
 
   ImageHandle picture;
+  std::optional<ScreenshotSpace> space;
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, request.max_edge);
     auto image = capture_image(context, *display, size, capture_limit);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
+    space = ScreenshotSpace{display->bounds,
+                            static_cast<double>(platform.screen_capture.image_width(picture)),
+                            static_cast<double>(platform.screen_capture.image_height(picture))};
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;
@@ -154,6 +158,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   context.snapshot.digest = digest;
   context.snapshot.walked_area = visible;
   context.snapshot.walked_max_elements = request.max_elements;
+  context.snapshot.screenshot = space;
   return json::Value(std::move(result));
 }
 
