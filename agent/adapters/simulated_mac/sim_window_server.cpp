@@ -234,7 +234,7 @@ std::optional<desktop::PlatformValue> SimulatedMac::copy_window_info(std::uint32
   desktop::PlatformArray listed = *scene_.windows->array();
   // Minimized windows are off screen; only a list of all windows has them.
   if ((options & desktop::kWindowListOnScreenOnly) == 0) {
-    listed.insert(listed.end(), scene_.minimized_windows.begin(), scene_.minimized_windows.end());
+    listed.insert(listed.end(), scene_.off_screen_windows.begin(), scene_.off_screen_windows.end());
   }
   if (scene_.screen_recording) return desktop::PlatformValue(std::move(listed));
   const std::int64_t own_pid = ::getpid();

@@ -191,6 +191,12 @@ TEST(DesktopWindowsTest, AWindowThatNamesNoProcessBelongsToTheProcessThatMadeIt)
   EXPECT_EQ(text(*window_of(*listed, tk.pid()), "app"), "Tkvault") << "named by its WM_CLASS";
   EXPECT_EQ(text(member(*listed, "frontmost"), "name"), "Tkvault");
 
+  // Tk has no accessibility tree; its window is still moved and closed through the window
+  // manager.
+  const json::Value moved = agent.result(window_request(*id, "move", R"(,"x":120,"y":90)"));
+  expect_same(bounds_of(moved), server.frame(*id).value_or(Rect{}), "after the move");
+  EXPECT_NEAR(bounds_of(moved).x, 120, 1);
+
   agent.result(R"({"cmd":"configure","passwordManagers":["Tkvault"]})");
   const json::Value refused = agent.request(window_request(*id, "move", R"(,"x":10,"y":10)"));
   const json::Value* error = refused.as_object().find("error");
