@@ -80,8 +80,8 @@ TEST_F(ScreenshotPixelsTest, PixelsConvertThroughTheDisplaysOriginAndScale) {
     const ClickCommand click{PixelTarget{c.x, c.y, snapshot}, Button::kLeft, 1, std::nullopt};
     const Outcome outcome = desktop::click(context(), click, counting_pause());
     EXPECT_TRUE(outcome.ok()) << text(outcome);
-    EXPECT_EQ(first_event(), c.event) << "display " << c.display << " at " << c.max_edge << ": "
-                                      << c.x << "," << c.y;
+    EXPECT_EQ(first_event(), c.event)
+        << "display " << c.display << " at " << c.max_edge << ": " << c.x << "," << c.y;
   }
 }
 
@@ -105,9 +105,9 @@ TEST_F(ScreenshotPixelsTest, OnlyTheLatestStatesScreenshotCanBeNamed) {
   const std::int64_t latest = look(2, 640);
   const std::int64_t without = look(2, 640, false);
   const auto click_at = [&](std::int64_t snapshot) {
-    return text(desktop::click(
-        context(), {PixelTarget{1, 1, snapshot}, Button::kLeft, 1, std::nullopt},
-        counting_pause()));
+    return text(desktop::click(context(),
+                               {PixelTarget{1, 1, snapshot}, Button::kLeft, 1, std::nullopt},
+                               counting_pause()));
   };
   EXPECT_EQ(click_at(older), "stale: Screenshot pixels belong to an older screen state");
   EXPECT_EQ(click_at(latest), "stale: Screenshot pixels belong to an older screen state");

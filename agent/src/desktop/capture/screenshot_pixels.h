@@ -15,7 +15,6 @@ namespace ombrix::desktop {
 // origin plus the pixel scaled by the display's size over the picture's, on each axis. Only the
 // latest state's screenshot can be named (`stale` otherwise), and only a state that took one
 // (`not_found`). Pixels outside the picture convert as well, beyond the display's edge.
-Result<Point> point_at_pixel(const Snapshot& snapshot, std::int64_t screenshot, double x,
-                             double y);
+Result<Point> point_at_pixel(const Snapshot& snapshot, std::int64_t screenshot, double x, double y);
 
 }  // namespace ombrix::desktop
