@@ -48,9 +48,11 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
   return digest;
 }
 
-// The screenshot of `picture` with the listed elements of `result` marked on it.
+// The screenshot of `picture` with the listed elements of `result` marked on it, none over
+// `password_manager_areas`; the numbers whose label could not be drawn go to "unmarked".
 Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const DisplayInfo& display,
-                        const json::Object& result, double quality) {
+                        std::span<const PasswordManagerArea> password_manager_areas,
+                        json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
@@ -59,10 +61,18 @@ Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Displa
       elements != nullptr ? element_marks(elements->as_array(), display.bounds, width, height)
                           : std::vector<ElementMark>{};
   std::vector<PixelRect> keep_clear;
-  for (const Rect& area : password_manager_areas(context)) {
-    keep_clear.push_back(to_pixels(area, display.bounds, width, height));
+  for (const PasswordManagerArea& area : password_manager_areas) {
+    keep_clear.push_back(to_pixels(area.visible, display.bounds, width, height));
   }
-  return encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear);
+  std::vector<std::uint64_t> unmarked;
+  Outcome screenshot =
+      encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear, unmarked);
+  if (!unmarked.empty()) {
+    json::Array numbers;
+    for (const std::uint64_t number : unmarked) numbers.emplace_back(number);
+    result.set("unmarked", std::move(numbers));
+  }
+  return screenshot;
 }
 
 }  // namespace
@@ -109,9 +119,11 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
 
   ImageHandle picture;
   std::optional<ScreenshotSpace> space;
+  std::vector<PasswordManagerArea> hidden_areas;
   if (request.screenshot) {
+    hidden_areas = password_manager_areas(context);
     const PixelSize size = screenshot_size(*display, request.max_edge);
-    auto image = capture_image(context, *display, size, capture_limit);
+    auto image = capture_image(context, *display, size, hidden_areas, capture_limit);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
     space = ScreenshotSpace{display->bounds,
@@ -146,8 +158,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
-    Outcome screenshot =
-        mark_screenshot(context, std::move(picture), *display, result, request.quality);
+    Outcome screenshot = mark_screenshot(context, std::move(picture), *display, hidden_areas,
+                                         result, request.quality);
     if (!screenshot.ok()) return std::move(screenshot).error();
     result.set("screenshot", std::move(screenshot).value());
   }

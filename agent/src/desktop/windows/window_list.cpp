@@ -5,6 +5,7 @@
 #include "desktop/attributes/frame.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/choose_display.h"
+#include "desktop/windows/listed_window.h"
 #include "ports/window_info.h"
 
 namespace ombrix::desktop {
@@ -80,25 +81,26 @@ json::Array list_windows(const AgentContext& context, std::span<const DisplayInf
   return windows;
 }
 
-std::vector<Rect> password_manager_areas(const AgentContext& context) {
-  std::vector<Rect> areas;
+std::vector<PasswordManagerArea> password_manager_areas(const AgentContext& context) {
+  std::vector<PasswordManagerArea> areas;
   if (context.password_managers.empty()) return areas;
-  const auto info =
-      context.platform.window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
-  if (!info || info->array() == nullptr) return areas;
-  for (const PlatformValue& entry : *info->array()) {
-    const PlatformDictionary* window = entry.dictionary();
-    const auto owner =
-        window != nullptr ? integer_member(*window, window_info::kOwnerPid) : std::nullopt;
-    if (!owner) continue;
-    const auto app = running_app_for_pid(context.platform.workspace,
-                                         static_cast<Pid>(static_cast<std::uint32_t>(*owner)));
-    if (!app || !is_password_manager(context, app->bundle_id)) continue;
-    const PlatformValue* bounds_value = window->find(window_info::kBounds);
-    const auto bounds = bounds_value != nullptr
-                            ? context.platform.window_server.rect_from_dictionary(*bounds_value)
-                            : std::nullopt;
-    if (bounds) areas.push_back(*bounds);
+  const auto windows = read_listed_windows(context.platform.window_server);
+  if (!windows) return areas;
+  std::vector<Rect> in_front;  // opaque windows before the one at hand
+  for (const ListedWindow& window : *windows) {
+    const auto owner = window_owner(context.platform.workspace, window.owner);
+    if (owner && is_password_manager(context, owner->bundle_id)) {
+      std::vector<Rect> visible{window.bounds};
+      for (const Rect& cover : in_front) {
+        std::vector<Rect> rest;
+        for (const Rect& piece : visible) {
+          for (const Rect& part : subtract_rect(piece, cover)) rest.push_back(part);
+        }
+        visible = std::move(rest);
+      }
+      for (const Rect& piece : visible) areas.push_back({owner->bundle_id, piece});
+    }
+    if (window.alpha >= 1) in_front.push_back(window.bounds);
   }
   return areas;
 }

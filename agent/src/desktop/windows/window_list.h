@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +18,16 @@ namespace ombrix::desktop {
 // password manager. Malformed entries are skipped; never fails.
 json::Array list_windows(const AgentContext& context, std::span<const DisplayInfo> displays);
 
-// The bounds of every on-screen window of a password manager, whatever its
-// layer or size: the areas a screenshot leaves out of the picture.
-std::vector<Rect> password_manager_areas(const AgentContext& context);
+// A part of a password manager's window that shows on screen.
+struct PasswordManagerArea {
+  std::string bundle_id;  // of the window's owner
+  Rect visible;
+};
+
+// What shows of every on-screen window of a password manager, whatever its layer or size (one
+// that terminated with its window still listed included): its bounds less what opaque windows
+// in front of it cover. The areas a screenshot leaves out of the picture and keeps marks off.
+std::vector<PasswordManagerArea> password_manager_areas(const AgentContext& context);
 
 // The first entry whose `member` ("id" or "pid") is an integer equal to `value`.
 const json::Value* find_window(const json::Array& windows, std::string_view member,
