@@ -2,8 +2,8 @@
 // types, which go out on spare key codes remapped for them; and every remap is undone, so that
 // the spare codes are there again for the next text, the next agent and every other program.
 
-#include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -23,8 +23,8 @@ int spare_key_codes() {
   int last = 0;
   XDisplayKeycodes(display.get(), &first, &last);
   int per_code = 0;
-  KeySym* map = XGetKeyboardMapping(display.get(), static_cast<KeyCode>(first), last - first + 1,
-                                    &per_code);
+  KeySym* map =
+      XGetKeyboardMapping(display.get(), static_cast<KeyCode>(first), last - first + 1, &per_code);
   if (map == nullptr) return -1;
   int spare = 0;
   for (int code = 0; code <= last - first; ++code) {
@@ -38,10 +38,10 @@ int spare_key_codes() {
 // 500 characters: ASCII, and 40 that a US keymap has no key for (more than its spare codes),
 // one of them beyond U+FFFF.
 std::string mixed_text() {
-  const char* const pieces[] = {"a", "é", "ß", "ж", "中", "€", "Ω", "λ", "ñ", "ø", "ł", "ř",
-                                "ğ", "ş", "ж", "ё", "ю", "я", "日", "本", "語", "✓", "→", "∑",
-                                "√", "∞", "ħ", "ŧ", "đ", "ŋ", "þ", "ð", "æ", "œ", "ą", "ę",
-                                "ő", "ű", "ž", "😀", "q", "Z", "7", " "};
+  const char* const pieces[] = {"a", "é", "ß", "ж", "中", "€", "Ω", "λ",  "ñ",  "ø",  "ł",
+                                "ř", "ğ", "ş", "ж", "ё",  "ю", "я", "日", "本", "語", "✓",
+                                "→", "∑", "√", "∞", "ħ",  "ŧ", "đ", "ŋ",  "þ",  "ð",  "æ",
+                                "œ", "ą", "ę", "ő", "ű",  "ž", "😀", "q",  "Z",  "7",  " "};
   std::string text;
   for (std::size_t i = 0; i < 500; ++i) text += pieces[(i * 7) % std::size(pieces)];
   return text;
