@@ -2,8 +2,10 @@
 // types, which go out on spare key codes remapped for them; and every remap is undone, so that
 // the spare codes are there again for the next text, the next agent and every other program.
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+
+// After gtest, whose names Xlib's macros would replace.
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <memory>
