@@ -146,7 +146,10 @@ std::optional<std::string> fit_arguments(const Tool& tool, json::Object& request
   }
   for (const std::string& name : nulls) request.erase(name);
   const std::span<const MemberDescription> members = command_members(*command_index(tool.command));
-  for (const auto& [name, value] : request) {
+  for (const auto& member : request) {
+    // A named string, not a structured binding: Clang 14 (the fuzz build) lets no lambda
+    // capture one.
+    const std::string& name = member.first;
     const auto offered =
         std::find_if(tool.arguments.begin(), tool.arguments.end(),
                      [&](const Argument& argument) { return argument.member == name; });
