@@ -230,6 +230,7 @@ std::optional<std::uint64_t> SimulatedMac::display_mode_pixel_width(desktop::Dis
 // Without screen recording, as on a Mac, other processes' windows come without their names.
 std::optional<desktop::PlatformValue> SimulatedMac::copy_window_info(std::uint32_t options,
                                                                      desktop::WindowId) {
+  ++window_list_reads_;
   if (!scene_.windows || !scene_.windows->array()) return scene_.windows;
   desktop::PlatformArray listed = *scene_.windows->array();
   // Minimized windows are off screen; only a list of all windows has them.

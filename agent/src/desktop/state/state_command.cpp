@@ -1,9 +1,12 @@
 #include "desktop/state/state_command.h"
 
+#include <optional>
+#include <span>
 #include <string>
 
 #include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
+#include "desktop/attributes/frame.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/ax/process_messaging_timeout.h"
@@ -33,8 +36,10 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            json::Object& result) {
   auto walk = walk_frontmost(
       context.platform.accessibility, pid, context.tree_requests, visible, max_elements,
-      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
-      context.call_control);
+      // The frontmost application is no password manager, or there would be no walk.
+      asked_once_per_process(
+          [&](Pid owner) { return owner != pid && withholds_elements_of(context, owner); }),
+      references, context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
   if (!walk) {
@@ -87,18 +92,19 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   const bool frontmost_is_password_manager =
       frontmost && is_password_manager(context, frontmost->bundle_id);
   const auto displays = list_displays(platform.window_server);
-  json::Array windows = list_windows(context, displays);
+  const WindowList window_list = read_window_list(context, displays);
 
-  const json::Value* window = nullptr;
+  const StateWindow* window = nullptr;
   if (request.window) {
-    window = find_window(windows, "id", *request.window);
+    window = window_with_id(window_list.windows, *request.window);
     if (window == nullptr) {
       return not_found("No window " + std::to_string(*request.window) + " is on screen");
     }
   } else if (frontmost) {
-    window = find_window(windows, "pid", frontmost->pid);
+    window = window_of_process(window_list.windows, frontmost->pid);
   }
-  const auto rect = window != nullptr ? window_rect(*window) : std::nullopt;
+  // The bounds as listed, rounded, choose the display.
+  const auto rect = window != nullptr ? std::optional<Rect>(rounded(window->bounds)) : std::nullopt;
   const auto display = choose_display(displays, request.display, rect);
   if (!display) {
     return not_found("Display " + std::to_string(request.display.value_or(0)) +
@@ -110,7 +116,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   json::Array display_list;
   for (const DisplayInfo& each : displays) display_list.push_back(display_json(each));
   result.set("displays", std::move(display_list));
-  result.set("windows", std::move(windows));
+  result.set("windows", windows_json(window_list.windows));
   if (frontmost) {
     json::Value app = app_json(*frontmost);
     app.as_object().set("passwordManager", frontmost_is_password_manager);
@@ -118,9 +124,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
 
   ImageHandle picture;
-  std::vector<PasswordManagerArea> hidden_areas;
+  const std::vector<PasswordManagerArea>& hidden_areas = window_list.password_manager_areas;
   if (request.screenshot) {
-    hidden_areas = password_manager_areas(context);
     const PixelSize size = screenshot_size(*display, request.max_edge);
     auto image = capture_image(context, *display, size, hidden_areas, capture_limit);
     if (!image.ok()) return std::move(image).error();

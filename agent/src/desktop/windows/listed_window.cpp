@@ -9,8 +9,13 @@ namespace ombrix::desktop {
 std::optional<std::vector<ListedWindow>> read_listed_windows(WindowServer& window_server) {
   const auto info = window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
   if (!info || info->array() == nullptr) return std::nullopt;
+  return listed_windows_from(window_server, *info->array());
+}
+
+std::vector<ListedWindow> listed_windows_from(WindowServer& window_server,
+                                              const PlatformArray& info) {
   std::vector<ListedWindow> windows;
-  for (const PlatformValue& entry : *info->array()) {
+  for (const PlatformValue& entry : info) {
     const PlatformDictionary* window = entry.dictionary();
     if (window == nullptr) continue;
     const PlatformValue* owner = window->find(window_info::kOwnerPid);

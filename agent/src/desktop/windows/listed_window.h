@@ -23,6 +23,9 @@ struct ListedWindow {
 // The on-screen windows (desktop elements left out), front to back, that name an owner and
 // bounds; nothing when the window server gives no list.
 std::optional<std::vector<ListedWindow>> read_listed_windows(WindowServer& window_server);
+// The same, of a list already read.
+std::vector<ListedWindow> listed_windows_from(WindowServer& window_server,
+                                              const PlatformArray& info);
 
 // What of `area` lies outside `cover`: `area` itself when they do not overlap, else up to
 // four rectangles.
