@@ -35,7 +35,11 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequ
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
   walk.web_area_building = walk.collection.empty_web_area && now - asked < kTreeBuildTime;
-  if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);
+  // A stopped walk's answer is dropped: no more calls for it.
+  const bool stopped = control != nullptr && control->stop_requested();
+  if (app->root_is_window && !stopped) {
+    walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);
+  }
   return walk;
 }
 
