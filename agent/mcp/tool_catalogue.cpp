@@ -93,17 +93,37 @@ std::string key_names() {
 }
 
 // Modifier names are exact, unlike key names, so a schema can list them.
-json::Object modifiers() {
+json::Object modifiers(std::string description = "Modifier keys held during the press") {
   json::Array names;
   for (const desktop::ModifierFlagEntry& entry : desktop::MODIFIER_FLAGS)
     names.emplace_back(entry.name);
   json::Object items;
   items.set("type", "string");
   items.set("enum", std::move(names));
-  json::Object schema =
-      typed("array", "Modifier keys held during the press", {{"default", json::Array{}}});
+  json::Object schema = typed("array", std::move(description), {{"default", json::Array{}}});
   schema.set("items", std::move(items));
   return schema;
+}
+
+Property pointer_modifiers() {
+  return {"modifiers",
+          modifiers("Modifier keys held during the action (command-click, shift-click, "
+                    "option-drag), by the names the key tool takes")};
+}
+
+// The members of an element query, shared by find and wait.
+std::vector<Property> query_members() {
+  return {{"text", typed("string",
+                         "Text the element's label, value or description contains, in any letter "
+                         "case")},
+          {"role", typed("string",
+                         "The element's role as state lists it (Button, TextField, CheckBox, "
+                         "Link, MenuItem, StaticText, ...), in any letter case")}};
+}
+
+json::Object app_target_schema() {
+  return object_schema({{"name", typed("string", "App name, any letter case")},
+                        {"bundleId", typed("string", "Bundle identifier")}});
 }
 
 std::vector<Tool> make_tools() {
@@ -140,21 +160,56 @@ std::vector<Tool> make_tools() {
                           "small magenta label at a corner of the frame (on by default here, "
                           "unlike the agent's own state command)",
                           {{"default", true}})},
+          {"region",
+           object_schema({{"x", typed("number", "Left edge")},
+                          {"y", typed("number", "Top edge")},
+                          {"width", typed("number", "Width", {{"exclusiveMinimum", 0}})},
+                          {"height", typed("number", "Height", {{"exclusiveMinimum", 0}})}},
+                         {"x", "y", "width", "height"})},
       })});
+  {
+    // Looking closer: a region is captured at up to the display's own pixels.
+    json::Object& region =
+        list.back().input_schema.find("properties")->as_object().find("region")->as_object();
+    region.set("description",
+               "Only this rectangle, in " + points +
+                   ", at up to the display's own resolution, to read small text; elements and "
+                   "marks are those within it, and the answer's `region` is the part captured "
+                   "(a screenshot pixel maps to it scaled by its width over the screenshot's)");
+  }
+  list.push_back(Tool{
+      "find", "Find elements by words or role",
+      "Find the frontmost app's elements whose label, value or description contains `text` (any "
+      "letter case) and/or whose role is `role`, read afresh: far fewer tokens than a full state "
+      "when you know what you are looking for. Answers the matching elements numbered from 1 "
+      "with their frames and a new `snapshot`; every element tool takes these numbers (they "
+      "replace the latest state's).",
+      true,
+      object_schema(
+          plus(query_members(), {{"maxElements", integer<std::uint64_t>("At most this many matches",
+                                                                        {{"default", 300}})}}))});
   list.push_back(Tool{
       "click", "Click",
       "Click at a point or on an element. Give either `x` and `y` in " + points +
           ", or `element` and `snapshot` from the latest state (the click lands in the centre of "
           "the element's current frame). Answers the point clicked.",
       false,
-      object_schema(
-          plus(target_members(),
-               {{"button", typed("string", "Mouse button",
-                                 {{"enum", json::Array{"left", "right"}}, {"default", "left"}})},
-                {"count", integer<std::uint8_t>("Clicks in a row: 1, 2 for a double "
-                                                "click, 3 (0 counts as 1, above 3 as 3)",
-                                                {{"default", 1}})},
-                background()}))});
+      object_schema(plus(target_members(),
+                         {{"button", typed("string", "Mouse button",
+                                           {{"enum", json::Array{"left", "right", "middle"}},
+                                            {"default", "left"}})},
+                          {"count", integer<std::uint8_t>("Clicks in a row: 1, 2 for a double "
+                                                          "click, 3 (0 counts as 1, above 3 as 3)",
+                                                          {{"default", 1}})},
+                          background(),
+                          pointer_modifiers()}))});
+  list.push_back(
+      Tool{"move", "Move the pointer (hover)",
+           "Move the pointer to a point or onto an element without clicking, to show a tooltip or "
+           "open a hover menu. Give either `x` and `y` in " +
+               points +
+               ", or `element` and `snapshot` from the latest state. Answers the point reached.",
+           false, object_schema(target_members())});
   list.push_back(Tool{
       "drag", "Drag",
       "Press the left button at (`fromX`, `fromY`), move to (`toX`, `toY`) and release; all in " +
@@ -164,7 +219,8 @@ std::vector<Tool> make_tools() {
                      {"fromY", typed("number", "Start, vertical")},
                      {"toX", typed("number", "End, horizontal")},
                      {"toY", typed("number", "End, vertical")},
-                     background()},
+                     background(),
+                     pointer_modifiers()},
                     {"fromX", "fromY", "toX", "toY"})});
   list.push_back(
       Tool{"scroll", "Scroll",
@@ -175,7 +231,8 @@ std::vector<Tool> make_tools() {
                target_members(),
                {{"dx", integer<std::int32_t>("Lines to scroll horizontally", {{"default", 0}})},
                 {"dy", integer<std::int32_t>("Lines to scroll vertically", {{"default", 0}})},
-                background()}))});
+                background(),
+                pointer_modifiers()}))});
   list.push_back(
       Tool{"type", "Type text",
            "Type text into whatever has the keyboard focus (click a field first). Line breaks are "
@@ -223,9 +280,22 @@ std::vector<Tool> make_tools() {
   list.push_back(Tool{"activate", "Bring an app to the front",
                       "Unhide a running app and bring its windows to the front. Give `name` or "
                       "`bundleId`.",
-                      false,
-                      object_schema({{"name", typed("string", "App name, any letter case")},
-                                     {"bundleId", typed("string", "Bundle identifier")}})});
+                      false, app_target_schema()});
+  list.push_back(Tool{"quit", "Quit an app",
+                      "Ask a running app to quit, as its own Quit command does (never forced). "
+                      "Answers `quit` true once it has gone; false while it still runs after 2 "
+                      "seconds, with `asking` true when it shows a sheet or dialog (such as "
+                      "unsaved changes) for the person to answer. Give `name` or `bundleId`.",
+                      false, app_target_schema()});
+  list.push_back(Tool{"hide", "Hide an app",
+                      "Hide a running app's windows, as its Hide command does. Give `name` or "
+                      "`bundleId`.",
+                      false, app_target_schema()});
+  list.push_back(
+      Tool{"unhide", "Unhide an app",
+           "Show a hidden app's windows again without bringing it to the front (activate "
+           "does both). Give `name` or `bundleId`.",
+           false, app_target_schema()});
   list.push_back(Tool{
       "window", "Move, resize or close a window",
       "Move, resize, minimize, restore, raise or close a window by its number (`id` in the "
@@ -270,20 +340,25 @@ std::vector<Tool> make_tools() {
       "Wait until the screen reacts instead of calling state again and again: the frontmost app, "
       "its window or its elements (role, label, value, frame, enabled, focused) differ from the "
       "latest state's (`for` \"change\"), or have stopped changing for `stableMs` (`for` "
-      "\"stable\"). Answers {\"changed\", \"elapsedMs\"}; a timeout is not an error. Takes no "
-      "new snapshot: call state afterwards to see the new screen.",
+      "\"stable\"), or until an element with `text` and/or `role` (as find takes them) is on "
+      "screen (`for` \"appear\") or none is (`for` \"disappear\"). Answers {\"changed\", "
+      "\"elapsedMs\"}, or {\"appeared\"} or {\"disappeared\"} with \"elapsedMs\"; a timeout is "
+      "not an error. Takes no new snapshot: call state or find afterwards to see the new screen.",
       true,
-      object_schema({
-          {"timeoutMs", integer<std::uint64_t>("Give up after this many milliseconds (at most "
-                                               "30000)",
-                                               {{"default", 2000}, {"maximum", 30000}})},
-          {"for", typed("string", "What to wait for",
-                        {{"enum", json::Array{"change", "stable"}}, {"default", "change"}})},
-          {"stableMs", integer<std::uint64_t>("For \"stable\": how long nothing may change",
-                                              {{"default", 300}, {"maximum", 30000}})},
-          {"snapshot", integer<std::int64_t>("The `snapshot` number of the latest state result "
-                                             "(checked when given)")},
-      })});
+      object_schema(plus(
+          {
+              {"timeoutMs", integer<std::uint64_t>("Give up after this many milliseconds (at "
+                                                   "most 30000)",
+                                                   {{"default", 2000}, {"maximum", 30000}})},
+              {"for", typed("string", "What to wait for",
+                            {{"enum", json::Array{"change", "stable", "appear", "disappear"}},
+                             {"default", "change"}})},
+              {"stableMs", integer<std::uint64_t>("For \"stable\": how long nothing may change",
+                                                  {{"default", 300}, {"maximum", 30000}})},
+              {"snapshot", integer<std::int64_t>("The `snapshot` number of the latest state "
+                                                 "result (checked when given)")},
+          },
+          query_members()))});
   return list;
 }
 

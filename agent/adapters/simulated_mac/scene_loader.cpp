@@ -242,6 +242,13 @@ class Loader {
     }
     if (const json::Value* v = fields.find("axDelayMs"))
       app.answer_time = answer_time(*v, what + " \"axDelayMs\"");
+    if (const json::Value* v = fields.find("quitAsks")) {
+      const PlatformValue sheet = v->is_object() ? convert_object(v->as_object(), app.pid)
+                                                 : PlatformValue(desktop::OtherValue{});
+      const desktop::ElementHandle* element = sheet.element();
+      if (!element) fail(what + " \"quitAsks\" must be an element or a reference to one");
+      app.quit_asks = &Scene::referenced(*element);
+    }
     if (const json::Value* ax = fields.find("ax")) {
       if (!ax->is_object() || !ax->as_object().contains("attributes")) {
         fail(what + " \"ax\" must be an element object with \"attributes\"");

@@ -91,11 +91,12 @@ Fault read(json::Value& value, std::vector<std::string>& out) {
 std::optional<Button> button_named(std::string_view name) {
   if (name == "left") return Button::kLeft;
   if (name == "right") return Button::kRight;
+  if (name == "middle") return Button::kMiddle;
   return std::nullopt;
 }
 
 std::string unknown_button(std::string_view name) {
-  return "unknown variant `" + std::string(name) + "`, expected `left` or `right`";
+  return "unknown variant `" + std::string(name) + "`, expected one of `left`, `right`, `middle`";
 }
 
 // "left", or {"left": null}.
@@ -118,21 +119,28 @@ Fault read(json::Value& value, Button& out) {
   return {};
 }
 
-// "change" or "stable".
+// "change", "stable", "appear" or "disappear".
 Fault read(json::Value& value, WaitFor& out) {
   if (!value.is_string()) return invalid_type(value, "a string");
   const std::string& name = value.as_string();
-  if (name == "change") {
-    out = WaitFor::kChange;
-  } else if (name == "stable") {
-    out = WaitFor::kStable;
-  } else {
-    return "unknown variant `" + name + "`, expected `change` or `stable`";
+  constexpr std::array<std::pair<std::string_view, WaitFor>, 4> kNames = {{
+      {"change", WaitFor::kChange},
+      {"stable", WaitFor::kStable},
+      {"appear", WaitFor::kAppear},
+      {"disappear", WaitFor::kDisappear},
+  }};
+  for (const auto& [known, until] : kNames) {
+    if (name == known) {
+      out = until;
+      return {};
+    }
   }
-  return {};
+  return "unknown variant `" + name +
+         "`, expected one of `change`, `stable`, `appear`, `disappear`";
 }
 
 Fault read(json::Value& value, WindowTarget& out);
+Fault read(json::Value& value, RegionRect& out);
 
 Fault read(json::Value& value, WindowAction& out) {
   if (!value.is_string()) return invalid_type(value, "a string");
@@ -236,6 +244,29 @@ Fault read(json::Value& value, WindowTarget& out) {
   return {};
 }
 
+constexpr std::array kRegionFields = {
+    required_field<&RegionRect::x>("x"),
+    required_field<&RegionRect::y>("y"),
+    required_field<&RegionRect::width>("width"),
+    required_field<&RegionRect::height>("height"),
+};
+
+Fault read(json::Value& value, RegionRect& out) {
+  if (!value.is_object()) return invalid_type(value, "struct RegionRect");
+  return decode_fields(value.as_object(), kRegionFields, out, nullptr);
+}
+
+// The members of an element query, inside the command that holds it.
+template <class Struct>
+constexpr std::array<Field<Struct>, 2> query_fields() {
+  return {
+      Field<Struct>{"text", false,
+                    [](json::Value& value, Struct& out) { return read(value, out.query.text); }},
+      Field<Struct>{"role", false,
+                    [](json::Value& value, Struct& out) { return read(value, out.query.role); }},
+  };
+}
+
 constexpr std::array kElementTargetFields = {
     required_field<&ElementTarget::element>("element"),
     required_field<&ElementTarget::snapshot>("snapshot"),
@@ -264,7 +295,7 @@ constexpr std::array<Field<PermissionsCommand>, 0> fields_of(const PermissionsCo
   return {};
 }
 
-constexpr std::array<Field<StateCommand>, 8> fields_of(const StateCommand*) {
+constexpr std::array<Field<StateCommand>, 9> fields_of(const StateCommand*) {
   return {
       field<&StateCommand::screenshot>("screenshot"),
       field<&StateCommand::elements>("elements"),
@@ -274,6 +305,7 @@ constexpr std::array<Field<StateCommand>, 8> fields_of(const StateCommand*) {
       field<&StateCommand::display>("display"),
       field<&StateCommand::window>("window"),
       field<&StateCommand::marks>("marks"),
+      field<&StateCommand::region>("region"),
   };
 }
 
@@ -281,27 +313,29 @@ constexpr std::array<Field<AppsCommand>, 0> fields_of(const AppsCommand*) {
   return {};
 }
 
-constexpr std::array<Field<ClickCommand>, 3> fields_of(const ClickCommand*) {
+constexpr std::array<Field<ClickCommand>, 4> fields_of(const ClickCommand*) {
   return {
       field<&ClickCommand::button>("button"),
       field<&ClickCommand::count>("count"),
       field<&ClickCommand::background>("background"),
+      field<&ClickCommand::modifiers>("modifiers"),
   };
 }
 
-constexpr std::array<Field<DragCommand>, 5> fields_of(const DragCommand*) {
+constexpr std::array<Field<DragCommand>, 6> fields_of(const DragCommand*) {
   return {
       required_field<&DragCommand::from_x>("fromX"), required_field<&DragCommand::from_y>("fromY"),
       required_field<&DragCommand::to_x>("toX"),     required_field<&DragCommand::to_y>("toY"),
-      field<&DragCommand::background>("background"),
+      field<&DragCommand::background>("background"), field<&DragCommand::modifiers>("modifiers"),
   };
 }
 
-constexpr std::array<Field<ScrollCommand>, 3> fields_of(const ScrollCommand*) {
+constexpr std::array<Field<ScrollCommand>, 4> fields_of(const ScrollCommand*) {
   return {
       field<&ScrollCommand::dx>("dx"),
       field<&ScrollCommand::dy>("dy"),
       field<&ScrollCommand::background>("background"),
+      field<&ScrollCommand::modifiers>("modifiers"),
   };
 }
 
@@ -350,12 +384,15 @@ constexpr std::array<Field<ActivateCommand>, 2> fields_of(const ActivateCommand*
   };
 }
 
-constexpr std::array<Field<WaitCommand>, 4> fields_of(const WaitCommand*) {
+constexpr std::array<Field<WaitCommand>, 6> fields_of(const WaitCommand*) {
+  const auto query = query_fields<WaitCommand>();
   return {
       field<&WaitCommand::timeout_ms>("timeoutMs"),
       field<&WaitCommand::until>("for"),
       field<&WaitCommand::stable_ms>("stableMs"),
       field<&WaitCommand::snapshot>("snapshot"),
+      query[0],
+      query[1],
   };
 }
 
@@ -376,6 +413,24 @@ constexpr std::array<Field<MenuCommand>, 1> fields_of(const MenuCommand*) {
 
 constexpr std::array<Field<ClipboardCommand>, 1> fields_of(const ClipboardCommand*) {
   return {field<&ClipboardCommand::text>("text")};
+}
+
+constexpr std::array<Field<FindCommand>, 3> fields_of(const FindCommand*) {
+  const auto query = query_fields<FindCommand>();
+  return {query[0], query[1], field<&FindCommand::max_elements>("maxElements")};
+}
+
+constexpr std::array<Field<MoveCommand>, 0> fields_of(const MoveCommand*) {
+  return {};
+}
+
+template <AppAction action>
+constexpr std::array<Field<AppActionCommand<action>>, 2> fields_of(
+    const AppActionCommand<action>*) {
+  return {
+      field<&AppActionCommand<action>::name>("name"),
+      field<&AppActionCommand<action>::bundle_id>("bundleId"),
+  };
 }
 
 template <class Struct>

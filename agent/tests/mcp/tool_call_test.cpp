@@ -40,23 +40,23 @@ TEST(ToolCatalogue, OneToolPerAgentCommandButConfigure) {
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->as_string(), "object");
   }
-  EXPECT_EQ(names,
-            (std::vector<std::string_view>{"state", "click", "drag", "scroll", "type", "key",
-                                           "press", "setValue", "apps", "open", "activate",
-                                           "window", "menu", "clipboard", "permissions", "wait"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{
+                       "state", "find",   "click",    "move", "drag",      "scroll",      "type",
+                       "key",   "press",  "setValue", "apps", "open",      "activate",    "quit",
+                       "hide",  "unhide", "window",   "menu", "clipboard", "permissions", "wait"}));
   EXPECT_EQ(find_tool("configure"), nullptr);
 }
 
 // A model learns what coordinates and element numbers mean only from the descriptions.
 TEST(ToolCatalogue, DescriptionsSayWhatPointsAndElementNumbersMean) {
-  for (std::string_view name : {"state", "click", "drag", "scroll"}) {
+  for (std::string_view name : {"state", "click", "move", "drag", "scroll"}) {
     const std::string listed = json::to_compact_string(tool_json(*find_tool(name)));
     EXPECT_NE(
         listed.find("global screen points: origin at the top-left corner of the main display"),
         std::string::npos)
         << name;
   }
-  for (std::string_view name : {"state", "click", "scroll", "press", "setValue"}) {
+  for (std::string_view name : {"state", "click", "move", "scroll", "press", "setValue"}) {
     EXPECT_NE(find_tool(name)->description.find("latest state"), std::string::npos) << name;
   }
 }

@@ -65,7 +65,8 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
 
 std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
                                                     const DisplayInfo& display, PixelSize size,
-                                                    std::chrono::steady_clock::duration limit) {
+                                                    std::chrono::steady_clock::duration limit,
+                                                    const std::optional<Rect>& area) {
   const std::vector<std::string> excluded = password_manager_list(context);
   if (!context.platform.window_server.preflight_screen_capture_access()) {
     return screen_recording_off();
@@ -97,7 +98,12 @@ std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
     }
   }
   const ContentFilterHandle filter = capture.create_filter(chosen->display, left_out);
-  const StreamConfiguration configuration{size.width, size.height, true};
+  std::optional<Rect> source;
+  if (area) {
+    source =
+        Rect{area->x - display.bounds.x, area->y - display.bounds.y, area->width, area->height};
+  }
+  const StreamConfiguration configuration{size.width, size.height, true, source};
 
   auto image = await_object<ImageHandle>(
       [&](ImageCompletion handler) {

@@ -6,6 +6,7 @@
 
 #include "desktop/attributes/frame.h"
 #include "desktop/ax/element_references.h"
+#include "desktop/input/modifier_flags.h"
 #include "desktop/input/post_event.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/app_at_point.h"
@@ -20,27 +21,47 @@ constexpr std::uint32_t kLeftButton = 0;
 constexpr std::uint32_t kScrollWheelCount = 2;
 
 std::uint32_t button_number(Button button) {
-  return button == Button::kRight ? 1 : 0;
+  switch (button) {
+    case Button::kLeft:
+      return 0;
+    case Button::kRight:
+      return 1;
+    case Button::kMiddle:
+      return 2;
+  }
+  return 0;
 }
+// Left and right have types of their own; every other button shares the "other" types.
 std::uint32_t button_down_type(std::uint32_t button) {
-  return 2 * button + 1;
+  return button < 2 ? 2 * button + 1 : kOtherMouseDown;
 }
 std::uint32_t button_up_type(std::uint32_t button) {
-  return 2 * button + 2;
+  return button < 2 ? 2 * button + 2 : kOtherMouseUp;
 }
 
-EventHandle mouse_event(const EventPoster& poster, std::uint32_t type, Point location,
-                        std::uint32_t button, std::int64_t click_state) {
-  EventHandle event =
-      poster.window_server.create_mouse_event(poster.source, type, location, button);
-  if (event) poster.window_server.set_integer_field(event, kClickStateField, click_state);
-  return event;
-}
+// The pointer events of one action: its button and the modifier flags every event carries
+// (none set when no modifier is held, as before modifiers existed).
+struct MouseEvents {
+  const EventPoster& poster;
+  std::uint32_t button = 0;
+  std::uint64_t flags = 0;
 
-// A foreground action first moves the pointer to where it acts.
-void move_pointer(const EventPoster& poster, Point location, std::uint32_t button) {
-  post_event(poster, mouse_event(poster, kMouseMoved, location, button, 0), std::nullopt);
-}
+  EventHandle make(std::uint32_t type, Point location, std::int64_t click_state) const {
+    EventHandle event =
+        poster.window_server.create_mouse_event(poster.source, type, location, button);
+    if (event) {
+      poster.window_server.set_integer_field(event, kClickStateField, click_state);
+      if (flags != 0) poster.window_server.set_flags(event, flags);
+    }
+    return event;
+  }
+  void post(std::uint32_t type, Point location, std::int64_t click_state,
+            const std::optional<WindowTarget>& background) const {
+    post_event(poster, make(type, location, click_state), background);
+  }
+  // A foreground action first moves the pointer to where it acts.
+  void move_to(Point location) const { post(kMouseMoved, location, 0, std::nullopt); }
+};
 
 // A drag must not drop anything onto a password manager's window.
 std::optional<AgentError> refuse_drop_target(AgentContext& context, Point end) {
@@ -63,6 +84,15 @@ std::variant<Point, AgentError> guarded_point(AgentContext& context, const Targe
   return resolved;
 }
 
+json::Value at_answer(Point point) {
+  json::Object at;
+  at.set("x", round_coordinate(point.x));
+  at.set("y", round_coordinate(point.y));
+  json::Object result;
+  result.set("at", std::move(at));
+  return json::Value(std::move(result));
+}
+
 }  // namespace
 
 Point drag_step(Point start, Point end, int k) {
@@ -74,33 +104,39 @@ Point drag_step(Point start, Point end, int k) {
 }
 
 Outcome click(AgentContext& context, const ClickCommand& command, const EventPause& pause) {
+  auto modifiers = modifier_flags(command.modifiers);
+  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
   auto resolved = guarded_point(context, command.target, command.background);
   if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
   const Point point = std::get<Point>(resolved);
 
   const EventPoster poster = poster_for(context, pause);
   const std::uint32_t button = button_number(command.button);
-  if (!command.background) move_pointer(poster, point, button);
+  const MouseEvents events{poster, button, std::get<std::uint64_t>(modifiers)};
+  if (!command.background) events.move_to(point);
   for (std::int64_t i = 1; i <= command.count; ++i) {
     if (stop_requested(context)) {
       return stopped_after(std::to_string(i - 1) + " of " + std::to_string(command.count) +
                            " clicks");
     }
-    post_event(poster, mouse_event(poster, button_down_type(button), point, button, i),
-               command.background);
-    post_event(poster, mouse_event(poster, button_up_type(button), point, button, i),
-               command.background);
+    events.post(button_down_type(button), point, i, command.background);
+    events.post(button_up_type(button), point, i, command.background);
   }
+  return at_answer(point);
+}
 
-  json::Object at;
-  at.set("x", round_coordinate(point.x));
-  at.set("y", round_coordinate(point.y));
-  json::Object result;
-  result.set("at", std::move(at));
-  return json::Value(std::move(result));
+Outcome move(AgentContext& context, const MoveCommand& command, const EventPause& pause) {
+  auto resolved = guarded_point(context, command.target, std::nullopt);
+  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
+  const Point point = std::get<Point>(resolved);
+  const EventPoster poster = poster_for(context, pause);
+  MouseEvents{poster, kLeftButton, 0}.move_to(point);
+  return at_answer(point);
 }
 
 Outcome drag(AgentContext& context, const DragCommand& command, const EventPause& pause) {
+  auto modifiers = modifier_flags(command.modifiers);
+  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
   const Point start{command.from_x, command.from_y};
   const Point end{command.to_x, command.to_y};
   if (auto refusal = guard_action(context, start, background_process(command.background))) {
@@ -109,9 +145,9 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
   if (auto refusal = refuse_drop_target(context, end)) return std::move(*refusal);
 
   const EventPoster poster = poster_for(context, pause);
-  if (!command.background) move_pointer(poster, start, kLeftButton);
-  post_event(poster, mouse_event(poster, button_down_type(kLeftButton), start, kLeftButton, 1),
-             command.background);
+  const MouseEvents events{poster, kLeftButton, std::get<std::uint64_t>(modifiers)};
+  if (!command.background) events.move_to(start);
+  events.post(button_down_type(kLeftButton), start, 1, command.background);
   // Whatever comes to the front during the drag (a password manager, the lock screen) stops
   // it: the guard runs again before every step, and a refused drag lets go where it began, as
   // does one asked to stop (dropping elsewhere would land where no guard looked).
@@ -122,29 +158,31 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
                                                 std::to_string(DRAG_STEPS) + " drag steps")
                                 : guard_action(context, std::nullopt, process);
     if (refusal) {
-      post_event(poster, mouse_event(poster, button_up_type(kLeftButton), start, kLeftButton, 1),
-                 command.background);
+      events.post(button_up_type(kLeftButton), start, 1, command.background);
       return std::move(*refusal);
     }
-    post_event(poster,
-               mouse_event(poster, kLeftMouseDragged, drag_step(start, end, k), kLeftButton, 1),
-               command.background);
+    events.post(kLeftMouseDragged, drag_step(start, end, k), 1, command.background);
   }
-  post_event(poster, mouse_event(poster, button_up_type(kLeftButton), end, kLeftButton, 1),
-             command.background);
+  events.post(button_up_type(kLeftButton), end, 1, command.background);
   return json::Value(json::Object{});
 }
 
 Outcome scroll(AgentContext& context, const ScrollCommand& command, const EventPause& pause) {
+  auto modifiers = modifier_flags(command.modifiers);
+  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
   auto resolved = guarded_point(context, command.target, command.background);
   if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
   const Point point = std::get<Point>(resolved);
 
   const EventPoster poster = poster_for(context, pause);
-  if (!command.background) move_pointer(poster, point, kLeftButton);
+  const std::uint64_t flags = std::get<std::uint64_t>(modifiers);
+  if (!command.background) MouseEvents{poster, kLeftButton, flags}.move_to(point);
   EventHandle wheel = poster.window_server.create_scroll_wheel_event(
       poster.source, kScrollUnitLine, kScrollWheelCount, command.dy, command.dx, 0);
-  if (wheel) poster.window_server.set_location(wheel, point);
+  if (wheel) {
+    poster.window_server.set_location(wheel, point);
+    if (flags != 0) poster.window_server.set_flags(wheel, flags);
+  }
   post_event(poster, std::move(wheel), command.background);
   return json::Value(json::Object{});
 }

@@ -11,7 +11,8 @@ namespace ombrix::desktop {
 std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Frame& visible,
                                             std::uint64_t max_elements,
                                             std::vector<ElementHandle>& references,
-                                            const MonotonicClock& clock) {
+                                            const MonotonicClock& clock,
+                                            const PreparedQuery* query) {
   const ProcessMessagingTimeout bounded(ax);
   WalkOptions options;
   options.clock = clock;
@@ -22,6 +23,7 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Fr
   if (!app) return std::nullopt;
   options.visible = visible;
   options.max_elements = max_elements;
+  options.query = query;
   FrontmostWalk walk;
   collect_elements(ax, app->root, options, references, walk.collection);
   if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, "AXTitle");

@@ -23,11 +23,13 @@ struct FrontmostWalk {
 // Walks `pid`'s tree from its focused window (else its main window, else the application
 // element), listing the elements that overlap `visible`, at most `max_elements`, within the walk's
 // budget on `clock`, with every accessibility call of the process bounded by the walk's messaging
-// timeout; appends the listed references. Nothing when the platform gives no application element.
+// timeout; appends the listed references. With `query`, only the elements it matches are listed.
+// Nothing when the platform gives no application element.
 std::optional<FrontmostWalk> walk_frontmost(
     Accessibility& ax, Pid pid, const Frame& visible, std::uint64_t max_elements,
     std::vector<ElementHandle>& references,
-    const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); });
+    const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); },
+    const PreparedQuery* query = nullptr);
 
 // What `wait` compares: the frontmost process, the walked window's title, and the listed
 // elements with their role, label, value, frame, enabled and focused states, hashed.

@@ -1,5 +1,6 @@
 #include "desktop/state/state_command.h"
 
+#include <algorithm>
 #include <string>
 
 #include "desktop/attributes/attributes.h"
@@ -43,21 +44,32 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Frame& visible,
   return digest;
 }
 
-// The screenshot of `picture` with the listed elements of `result` marked on it.
-Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const DisplayInfo& display,
+// The screenshot of `picture`, which shows `shown` (global points), with the listed elements
+// of `result` marked on it.
+Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Rect& shown,
                         const json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
   const json::Value* elements = result.find("elements");
   const std::vector<ElementMark> marks =
-      elements != nullptr ? element_marks(elements->as_array(), display.bounds, width, height)
+      elements != nullptr ? element_marks(elements->as_array(), shown, width, height)
                           : std::vector<ElementMark>{};
   std::vector<PixelRect> keep_clear;
   for (const Rect& area : password_manager_areas(context)) {
-    keep_clear.push_back(to_pixels(area, display.bounds, width, height));
+    keep_clear.push_back(to_pixels(area, shown, width, height));
   }
   return encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear);
+}
+
+// The part of `region` on `bounds`; nothing when they do not overlap.
+std::optional<Rect> overlap(const RegionRect& region, const Rect& bounds) {
+  const double left = std::max(region.x, bounds.x);
+  const double top = std::max(region.y, bounds.y);
+  const double right = std::min(region.x + region.width, bounds.x + bounds.width);
+  const double bottom = std::min(region.y + region.height, bounds.y + bounds.height);
+  if (!(right > left) || !(bottom > top)) return std::nullopt;
+  return Rect{left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -65,6 +77,9 @@ Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Displa
 Outcome run_state(AgentContext& context, const StateCommand& request,
                   std::chrono::steady_clock::duration capture_limit) {
   Platform& platform = context.platform;
+  if (request.region && !(request.region->width > 0 && request.region->height > 0)) {
+    return AgentError{ErrorCode::kBadRequest, "region width and height must be greater than 0"};
+  }
   if (is_screen_locked(platform.window_server)) {
     return AgentError{ErrorCode::kLocked, "This Mac is locked"};
   }
@@ -83,12 +98,27 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   } else if (frontmost) {
     window = find_window(windows, "pid", frontmost->pid);
   }
-  const auto rect = window != nullptr ? window_rect(*window) : std::nullopt;
+  auto rect = window != nullptr ? window_rect(*window) : std::nullopt;
+  // A region picks the display holding most of it, unless a display or window is named.
+  if (request.region && !request.window) {
+    const RegionRect& r = *request.region;
+    rect = Rect{r.x, r.y, r.width, r.height};
+  }
   const auto display = choose_display(displays, request.display, rect);
   if (!display) {
     return not_found("Display " + std::to_string(request.display.value_or(0)) +
                      " is not connected");
   }
+  // What the answer shows: the display, or the part of the region on it.
+  std::optional<Rect> region;
+  if (request.region) {
+    region = overlap(*request.region, display->bounds);
+    if (!region) {
+      return AgentError{ErrorCode::kBadRequest,
+                        "The region lies outside display " + std::to_string(display->id)};
+    }
+  }
+  const Rect shown = region.value_or(display->bounds);
 
   json::Object result;
   result.set("display", display_json(*display));
@@ -108,8 +138,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
 
   ImageHandle picture;
   if (request.screenshot) {
-    const PixelSize size = screenshot_size(*display, request.max_edge);
-    auto image = capture_image(context, *display, size, capture_limit);
+    const PixelSize size = screenshot_size(*display, shown, request.max_edge);
+    auto image = capture_image(context, *display, size, capture_limit, region);
     if (auto* error = std::get_if<AgentError>(&image)) return std::move(*error);
     picture = std::get<ImageHandle>(std::move(image));
   }
@@ -122,8 +152,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   const Pid pid = frontmost ? frontmost->pid : 0;
   std::vector<ElementHandle> references;
   std::optional<std::uint64_t> digest;
-  const Rect& b = display->bounds;
-  const Frame visible{b.x, b.y, b.width, b.height};
+  const Frame visible = shown;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
     digest = add_elements(context, pid, visible, request.max_elements, references, result);
@@ -131,11 +160,12 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
     Outcome screenshot =
-        mark_screenshot(context, std::move(picture), *display, result, request.quality);
+        mark_screenshot(context, std::move(picture), shown, result, request.quality);
     if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
     result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
   }
 
+  if (region) result.set("region", frame_json(*region));
   // Nothing fails from here on.
   result.set("snapshot", replace_snapshot(context, pid));
   context.snapshot.elements = std::move(references);

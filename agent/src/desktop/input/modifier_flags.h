@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "protocol/agent_error.h"
+
+namespace ombrix::desktop {
+
+// The event flags of modifier names as `key` takes them (exact, case-sensitive), or
+// bad_request "Unknown modifier " + the first unknown name as given.
+std::variant<std::uint64_t, AgentError> modifier_flags(const std::vector<std::string>& names);
+
+}  // namespace ombrix::desktop
