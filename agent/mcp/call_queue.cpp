@@ -13,8 +13,14 @@ CallQueue::~CallQueue() {
 
 void CallQueue::submit(QueuedCall call) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+      return stopping_ || waiting_.empty() ||
+             (waiting_.size() < kMaxWaitingCalls &&
+              waiting_bytes_ + call.bytes <= kMaxWaitingBytes);
+    });
     if (stopping_) return;
+    waiting_bytes_ += call.bytes;
     waiting_.push_back(Waiting{std::move(call)});
   }
   changed_.notify_all();
@@ -59,6 +65,7 @@ void CallQueue::serve() {
       if (waiting_.empty()) return;
       next = std::move(waiting_.front());
       waiting_.pop_front();
+      waiting_bytes_ -= next.call.bytes;
       busy_ = true;
       if (stopping_) next.cancelled = true;
       if (!next.cancelled) {
@@ -67,6 +74,8 @@ void CallQueue::serve() {
         running_cancelled_ = false;
       }
     }
+    // There is room for one more waiting call.
+    changed_.notify_all();
     std::optional<json::Value> answer;
     if (!next.cancelled) answer = next.call.run();
     bool deliver = false;

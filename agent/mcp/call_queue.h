@@ -5,6 +5,7 @@
 // goes away. The agent's context is only ever touched from this thread.
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -18,6 +19,8 @@ namespace ombrix::mcp {
 
 struct QueuedCall {
   json::Value id;  // the request's, to match a cancellation
+  // The length of the message the call came in, which its waiting holds in memory.
+  std::size_t bytes = 0;
   // Carries the call out and gives its answer; runs on the queue's thread.
   std::function<json::Value()> run;
   // Hears the call's progress while it runs.
@@ -29,6 +32,12 @@ struct QueuedCall {
 
 class CallQueue {
  public:
+  // While this many calls, or this many bytes of their messages, wait, submit waits: the reader
+  // stops reading, and a client piping calls in faster than they run is held back by the pipe
+  // instead of filling memory. A call larger than the byte bound alone waits when none other does.
+  static constexpr std::size_t kMaxWaitingCalls = 256;
+  static constexpr std::size_t kMaxWaitingBytes = 16u << 20;
+
   // `control` is the one the agent's context watches.
   explicit CallQueue(CallControl& control);
   // Stops, then waits for the thread.
@@ -36,7 +45,8 @@ class CallQueue {
   CallQueue(const CallQueue&) = delete;
   CallQueue& operator=(const CallQueue&) = delete;
 
-  // Runs `call` after those before it; dropped once the queue has stopped.
+  // Runs `call` after those before it, once there is room among the waiting calls; dropped once
+  // the queue has stopped, also while it waits for room.
   void submit(QueuedCall call);
   // The client gave up on the call with this id: a running one stops at its next stopping point,
   // a waiting one never starts; either finishes with nothing. Unknown ids are ignored.
@@ -58,6 +68,7 @@ class CallQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Waiting> waiting_;
+  std::size_t waiting_bytes_ = 0;
   std::optional<json::Value> running_id_;
   bool running_cancelled_ = false;
   bool busy_ = false;

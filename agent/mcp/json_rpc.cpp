@@ -54,6 +54,7 @@ json::Value error_response(json::Value id, const RpcError& error) {
   json::Object body;
   body.set("code", static_cast<int>(error.code));
   body.set("message", error.message);
+  if (!error.data.is_null()) body.set("data", error.data);
   json::Object response = envelope(std::move(id));
   response.set("error", std::move(body));
   return response;

@@ -4,6 +4,7 @@
 // answer.
 
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "json/value.h"
@@ -15,11 +16,18 @@ enum class RpcErrorCode : int {
   kInvalidRequest = -32600,
   kMethodNotFound = -32601,
   kInvalidParams = -32602,
+  kInternalError = -32603,
+  // A stateless request names a protocol version the server does not serve.
+  kUnsupportedProtocolVersion = -32022,
 };
 
 struct RpcError {
+  RpcError(RpcErrorCode error_code, std::string text, json::Value details = nullptr)
+      : code(error_code), message(std::move(text)), data(std::move(details)) {}
+
   RpcErrorCode code;
   std::string message;
+  json::Value data;  // null: none
 };
 
 // A request: it has an id and wants exactly one answer.

@@ -1,6 +1,7 @@
 #include "mcp/server.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "json/reader.h"
+#include "json/writer.h"
 #include "line_reader.h"
 #include "mcp/built_in_password_managers.h"
 #include "mcp/progress_notifications.h"
@@ -25,21 +27,62 @@ constexpr std::string_view kHowToWork =
     "state result: quote its snapshot number and call state again after the screen changes. "
     "While the screen is locked, state and every action are refused.";
 
-json::Value initialize_result(std::string_view version, const std::string& instructions) {
+// The tools never change while the program runs; clients may keep the list for an hour.
+constexpr std::uint64_t kCacheForMs = 3'600'000;
+
+json::Object capabilities() {
   json::Object tools;
   tools.set("listChanged", false);
-  json::Object capabilities;
-  capabilities.set("tools", std::move(tools));
+  json::Object result;
+  result.set("tools", std::move(tools));
+  return result;
+}
+
+json::Object server_info() {
   json::Object info;
   info.set("name", "ombrix-mcp");
   info.set("title", "Ombrix computer use");
   info.set("version", OMBRIX_VERSION);
+  return info;
+}
+
+json::Value initialize_result(std::string_view version, const std::string& instructions) {
   json::Object result;
   result.set("protocolVersion", version);
-  result.set("capabilities", std::move(capabilities));
-  result.set("serverInfo", std::move(info));
+  result.set("capabilities", capabilities());
+  result.set("serverInfo", server_info());
   result.set("instructions", instructions);
   return result;
+}
+
+json::Array supported_versions() {
+  json::Array versions(kStatelessVersions.begin(), kStatelessVersions.end());
+  for (std::string_view version : kProtocolVersions) versions.emplace_back(version);
+  return versions;
+}
+
+// A stateless revision's result says it is complete and who answered; a list says how long it
+// may be kept. The instructions name this user's password managers: private.
+json::Value stateless_result(json::Value result, bool cacheable) {
+  json::Object& members = result.as_object();
+  members.set("resultType", "complete");
+  if (cacheable) {
+    members.set("ttlMs", kCacheForMs);
+    members.set("cacheScope", "private");
+  }
+  json::Object meta;
+  meta.set("io.modelcontextprotocol/serverInfo", server_info());
+  members.set("_meta", std::move(meta));
+  return result;
+}
+
+json::Value discover_result(const std::string& instructions) {
+  json::Object result;
+  result.set("supportedVersions", supported_versions());
+  result.set("capabilities", capabilities());
+  result.set("serverInfo", server_info());
+  result.set("instructions", instructions);
+  return stateless_result(std::move(result), true);
 }
 
 json::Value tool_list() {
@@ -47,6 +90,24 @@ json::Value tool_list() {
   for (const Tool& tool : tools()) list.push_back(tool_json(tool));
   json::Object result;
   result.set("tools", std::move(list));
+  return result;
+}
+
+std::string too_long_result() {
+  return "The result would be longer than the " + std::to_string(LineReader::kMaxLineBytes) +
+         " bytes a message may hold: ask for less (fewer elements with maxElements)";
+}
+
+// Arguments the tool refused, or a result too long to send, as the tool's own result.
+json::Value tool_error_result(std::string message) {
+  json::Object text;
+  text.set("type", "text");
+  text.set("text", std::move(message));
+  json::Array content;
+  content.push_back(std::move(text));
+  json::Object result;
+  result.set("content", std::move(content));
+  result.set("isError", true);
   return result;
 }
 
@@ -73,10 +134,26 @@ bool is_initialize(const json::Value& message) {
 
 // The answers of a batch, in the order of its messages, posted as one array once the last is in;
 // nothing when none is due.
+//
+// The array must fit in one line a reader accepts. Each message keeps room for the small error
+// that stands in for an answer that does not fit (its id is no longer than its message), so the
+// answers that do fit are kept whatever order they come in.
 class BatchReply : public std::enable_shared_from_this<BatchReply> {
  public:
-  BatchReply(std::size_t size, Post post)
-      : answers_(size), outstanding_(size + 1), post_(std::move(post)) {}
+  // `texts`: the text of each message.
+  BatchReply(const std::vector<std::string_view>& texts, Post post)
+      : answers_(texts.size()),
+        room_(texts.size()),
+        outstanding_(texts.size() + 1),
+        post_(std::move(post)) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      // Its id is the message's own text or null, and a comma follows.
+      room_[i] = left_out_bytes() + std::max<std::size_t>(texts[i].size(), 4) + 1;
+      kept_ += room_[i];
+    }
+  }
+  // Whether even the stand-in errors could outgrow a line.
+  bool too_large() const { return kept_ > kBudget; }
 
   std::function<void(std::optional<json::Value>)> slot(std::size_t index) {
     return [self = shared_from_this(), index](std::optional<json::Value> answer) {
@@ -87,11 +164,37 @@ class BatchReply : public std::enable_shared_from_this<BatchReply> {
   void seal() { fill(std::nullopt, std::nullopt); }
 
  private:
+  // The array's brackets and the commas between answers.
+  static constexpr std::size_t kBudget = LineReader::kMaxLineBytes - 2;
+  static json::Value left_out(json::Value id) {
+    return error_response(std::move(id),
+                          {RpcErrorCode::kInternalError,
+                           "Answer left out: the batch's answers would be longer "
+                           "than " +
+                               std::to_string(LineReader::kMaxLineBytes) + " bytes"});
+  }
+  // The stand-in error with an id of one character.
+  static std::size_t left_out_bytes() {
+    static const std::size_t bytes = json::to_compact_string(left_out(json::Value(0))).size();
+    return bytes;
+  }
+
   void fill(std::optional<std::size_t> index, std::optional<json::Value> answer) {
+    std::size_t size = 0;
+    if (answer) size = json::to_compact_string(*answer).size() + 1;
     json::Array answers;
     {
       std::lock_guard lock(mutex_);
-      if (index) answers_[*index] = std::move(answer);
+      if (index) {
+        kept_ -= room_[*index];
+        if (answer && used_ + size + kept_ > kBudget) {
+          const json::Value* id = answer->as_object().find("id");
+          answer = left_out(id != nullptr ? *id : json::Value(nullptr));
+          size = json::to_compact_string(*answer).size() + 1;
+        }
+        used_ += size;
+        answers_[*index] = std::move(answer);
+      }
       if (--outstanding_ != 0) return;
       for (std::optional<json::Value>& each : answers_) {
         if (each) answers.push_back(std::move(*each));
@@ -102,6 +205,9 @@ class BatchReply : public std::enable_shared_from_this<BatchReply> {
 
   std::mutex mutex_;
   std::vector<std::optional<json::Value>> answers_;
+  std::vector<std::size_t> room_;  // kept for each message until its answer is in
+  std::size_t kept_ = 0;           // the room of the messages not answered yet
+  std::size_t used_ = 0;           // the answers in
   std::size_t outstanding_;
   Post post_;
 };
@@ -182,7 +288,14 @@ void Server::handle_batch(json::Array batch, std::string_view text) {
     return;
   }
   const std::vector<std::string_view> texts = batch_element_texts(text);
-  auto reply = std::make_shared<BatchReply>(batch.size(), post_);
+  auto reply = std::make_shared<BatchReply>(texts, post_);
+  if (reply->too_large()) {
+    post_(invalid_request("A batch of " + std::to_string(batch.size()) +
+                          " messages could be answered with more than " +
+                          std::to_string(LineReader::kMaxLineBytes) +
+                          " bytes: send fewer at a time"));
+    return;
+  }
   for (std::size_t i = 0; i < batch.size(); ++i)
     handle_message(std::move(batch[i]), texts[i], reply->slot(i));
   reply->seal();
@@ -195,7 +308,9 @@ void Server::handle_message(json::Value message, std::string_view text, const Re
     reply(error_response(std::move(invalid->id), invalid->error));
   } else if (auto* request = std::get_if<Request>(&sorted)) {
     keep_sent_id_text(request->id, text);
-    if (std::optional<json::Value> now = answer(*request, reply)) reply(std::move(*now));
+    if (std::optional<json::Value> now = answer(*request, text.size(), reply)) {
+      reply(std::move(*now));
+    }
   } else {
     if (auto* notification = std::get_if<Notification>(&sorted);
         notification != nullptr && notification->method == "notifications/cancelled") {
@@ -205,10 +320,14 @@ void Server::handle_message(json::Value message, std::string_view text, const Re
   }
 }
 
-std::optional<json::Value> Server::answer(Request& request, const Reply& reply) {
+std::optional<json::Value> Server::answer(Request& request, std::size_t bytes, const Reply& reply) {
   const std::string& method = request.method;
   if (method == "initialize") return initialize(std::move(request));
   if (method == "ping") return result_response(std::move(request.id), json::Object{});
+  const json::Value* meta = member(request.params, "_meta");
+  if (method == "server/discover" || (meta != nullptr && member(*meta, kVersionKey) != nullptr)) {
+    return answer_stateless(request, bytes, reply);
+  }
   const bool known = method == "tools/list" || method == "tools/call";
   if (!known) {
     return error_response(std::move(request.id),
@@ -222,7 +341,7 @@ std::optional<json::Value> Server::answer(Request& request, const Reply& reply) 
     return error_response(std::move(request.id), invalid_params("params must be an object"));
   }
   if (method == "tools/call") {
-    call_tool(std::move(request), reply);
+    call_tool(std::move(request), bytes, reply, *version_, false);
     return std::nullopt;
   }
   // One page holds every tool, so no cursor is ever handed out.
@@ -230,6 +349,49 @@ std::optional<json::Value> Server::answer(Request& request, const Reply& reply) 
     return error_response(std::move(request.id), invalid_params("Invalid cursor"));
   }
   return result_response(std::move(request.id), tool_list());
+}
+
+std::optional<json::Value> Server::answer_stateless(Request& request, std::size_t bytes,
+                                                    const Reply& reply) {
+  const json::Value* meta = member(request.params, "_meta");
+  const json::Value* version = meta != nullptr ? member(*meta, kVersionKey) : nullptr;
+  if (version == nullptr || !version->is_string()) {
+    return error_response(std::move(request.id),
+                          invalid_params("params._meta must name the protocol version as " +
+                                         std::string(kVersionKey)));
+  }
+  const auto* served =
+      std::find(kStatelessVersions.begin(), kStatelessVersions.end(), version->as_string());
+  if (served == kStatelessVersions.end()) {
+    json::Object data;
+    data.set("supported", supported_versions());
+    data.set("requested", *version);
+    return error_response(std::move(request.id), {RpcErrorCode::kUnsupportedProtocolVersion,
+                                                  "Unsupported protocol version", data});
+  }
+  const json::Value* client_capabilities = member(*meta, kCapabilitiesKey);
+  if (client_capabilities == nullptr || !client_capabilities->is_object()) {
+    return error_response(std::move(request.id),
+                          invalid_params("params._meta must give the client's capabilities as " +
+                                         std::string(kCapabilitiesKey)));
+  }
+  const std::string& method = request.method;
+  if (method == "server/discover") {
+    return result_response(std::move(request.id),
+                           discover_result(instructions(password_managers_)));
+  }
+  if (method == "tools/call") {
+    call_tool(std::move(request), bytes, reply, *served, true);
+    return std::nullopt;
+  }
+  if (method != "tools/list") {
+    return error_response(std::move(request.id),
+                          {RpcErrorCode::kMethodNotFound, "Method not found: " + method});
+  }
+  if (member(request.params, "cursor") != nullptr) {
+    return error_response(std::move(request.id), invalid_params("Invalid cursor"));
+  }
+  return result_response(std::move(request.id), stateless_result(tool_list(), true));
 }
 
 json::Value Server::initialize(Request request) {
@@ -253,8 +415,10 @@ void Server::cancel(const json::Value& params) {
   if (is_id(id)) calls_.cancel(*id);
 }
 
-void Server::call_tool(Request request, const Reply& reply) {
-  const ToolCallSettings settings{password_managers_, *version_ >= "2025-06-18"};
+void Server::call_tool(Request request, std::size_t bytes, const Reply& reply,
+                       std::string_view version, bool stateless) {
+  const ToolCallSettings settings{password_managers_, version >= "2025-06-18"};
+  const bool argument_errors_as_results = version >= kArgumentErrorsAsResultsVersion;
   CallControl::ProgressListener progress;
   const json::Value* meta = member(request.params, "_meta");
   const json::Value* token = meta != nullptr ? member(*meta, "progressToken") : nullptr;
@@ -264,13 +428,24 @@ void Server::call_tool(Request request, const Reply& reply) {
   json::Value id = request.id;
   if (id.is_number_text()) id = json::parse(id.as_number_text().text).value_or(id);
   calls_.submit(QueuedCall{
-      std::move(id),
-      [this, request = std::move(request), settings]() mutable {
+      std::move(id), bytes,
+      [this, request = std::move(request), settings, argument_errors_as_results,
+       stateless]() mutable {
         auto called = mcp::call_tool(request.params, dispatch_, settings);
         if (auto* wrong = std::get_if<InvalidArguments>(&called)) {
-          return error_response(std::move(request.id), invalid_params(std::move(wrong->message)));
+          if (!wrong->refused_by_tool || !argument_errors_as_results) {
+            return error_response(std::move(request.id), invalid_params(std::move(wrong->message)));
+          }
+          called = tool_error_result(std::move(wrong->message));
         }
-        return result_response(std::move(request.id), std::get<json::Value>(std::move(called)));
+        json::Value result = std::get<json::Value>(std::move(called));
+        if (stateless) result = stateless_result(std::move(result), false);
+        json::Value same_id = request.id;
+        json::Value response = result_response(std::move(request.id), std::move(result));
+        if (json::to_compact_string(response).size() <= LineReader::kMaxLineBytes) {
+          return response;
+        }
+        return result_response(std::move(same_id), tool_error_result(too_long_result()));
       },
       std::move(progress), reply});
 }

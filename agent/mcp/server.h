@@ -18,14 +18,22 @@
 
 namespace ombrix::mcp {
 
-// Newest first.
-inline constexpr std::array<std::string_view, 3> kProtocolVersions = {"2025-06-18", "2025-03-26",
-                                                                      "2024-11-05"};
+// The revisions a session opens with initialize, newest first.
+inline constexpr std::array<std::string_view, 4> kProtocolVersions = {"2025-11-25", "2025-06-18",
+                                                                      "2025-03-26", "2024-11-05"};
+// The stateless revisions: each request names its own in params._meta, without initialize.
+inline constexpr std::array<std::string_view, 1> kStatelessVersions = {"2026-07-28"};
 // The one version with JSON-RPC batches: added in it, removed in the next.
 inline constexpr std::string_view kBatchVersion = "2025-03-26";
+// From this revision on, arguments a tool refuses are a tool result with isError, for the model
+// to correct, rather than a protocol error.
+inline constexpr std::string_view kArgumentErrorsAsResultsVersion = "2025-11-25";
+// Where a stateless request names its revision and its client's capabilities.
+inline constexpr std::string_view kVersionKey = "io.modelcontextprotocol/protocolVersion";
+inline constexpr std::string_view kCapabilitiesKey = "io.modelcontextprotocol/clientCapabilities";
 
-// The version to answer a client that asks for `requested`: the same when supported, else the
-// newest one supported.
+// The version initialize answers a client that asks for `requested`: the same when supported,
+// else the newest one supported.
 std::string_view negotiate_version(std::string_view requested);
 
 // The instructions sent to the model: how to work, and exactly which apps are kept away from.
@@ -53,10 +61,15 @@ class Server {
   // `text`: the message's own JSON text, for the id as sent.
   void handle_batch(json::Array batch, std::string_view text);
   void handle_message(json::Value message, std::string_view text, const Reply& reply);
-  std::optional<json::Value> answer(Request& request, const Reply& reply);
+  // `bytes`: the length of the request's text.
+  std::optional<json::Value> answer(Request& request, std::size_t bytes, const Reply& reply);
+  // A request that names its revision itself (params._meta), in a session or not.
+  std::optional<json::Value> answer_stateless(Request& request, std::size_t bytes,
+                                              const Reply& reply);
   json::Value initialize(Request request);
   void cancel(const json::Value& params);
-  void call_tool(Request request, const Reply& reply);
+  void call_tool(Request request, std::size_t bytes, const Reply& reply, std::string_view version,
+                 bool stateless);
 
   Dispatch dispatch_;
   std::vector<std::string> password_managers_;

@@ -75,8 +75,8 @@ json::Value failure(const AgentError& error, const ToolCallSettings& settings) {
 json::Value run_tool(Command command, std::string_view tool, const Dispatch& dispatch,
                      const ToolCallSettings& settings) {
   Outcome outcome = run_command(std::move(command), dispatch);
-  if (auto* error = std::get_if<AgentError>(&outcome)) return failure(*error, settings);
-  return success(std::get<json::Value>(std::move(outcome)), tool, settings);
+  if (!outcome.ok()) return failure(outcome.error(), settings);
+  return success(std::move(outcome).value(), tool, settings);
 }
 
 // The Base64 text of a result's image block, or nothing.
@@ -144,7 +144,8 @@ std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
   const json::Object& known = tool->input_schema.find("properties")->as_object();
   for (const auto& [argument, value] : request) {
     if (!known.contains(argument)) {
-      return InvalidArguments{"Unknown argument `" + argument + "` for " + std::string(tool->name)};
+      return InvalidArguments{"Unknown argument `" + argument + "` for " + std::string(tool->name),
+                              true};
     }
   }
   // A model reads the screenshot: the state tool marks it unless told not to.
@@ -152,8 +153,8 @@ std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
   request.set("cmd", tool->name);
   DecodeResult decoded = decode_command(std::move(request));
   if (auto* error = std::get_if<DecodeError>(&decoded)) {
-    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " +
-                            error->text};
+    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " + error->text,
+                            true};
   }
   return within_result_limit(std::get<Command>(std::move(decoded)), tool->name, dispatch, settings);
 }

@@ -27,9 +27,13 @@ struct ToolCallSettings {
   bool structured_content = true;
 };
 
-// Arguments that do not fit the tool: answered as invalid params, nothing run.
+// A call that was not made: answered as invalid params, nothing run.
 struct InvalidArguments {
   std::string message;
+  // The tool was named and given an object, but the tool refused the arguments in it (a name it
+  // does not have, a value it cannot take): from protocol 2025-11-25 on a tool result with
+  // isError, which the model reads and corrects.
+  bool refused_by_tool = false;
 };
 
 // The CallToolResult, or why the call was not made. An agent error is a result with isError.

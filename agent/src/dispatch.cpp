@@ -16,6 +16,7 @@
 #include "desktop/state/state_command.h"
 #include "desktop/state/wait_command.h"
 #include "desktop/windows/window_command.h"
+#include "protocol/version_result.h"
 
 namespace ombrix {
 namespace {
@@ -58,6 +59,7 @@ Outcome dispatch(AgentContext& context, Command command) {
           [&](QuitCommand& quit) { return desktop::quit(context, quit); },
           [&](HideCommand& hide) { return desktop::hide(context, hide); },
           [&](UnhideCommand& unhide) { return desktop::unhide(context, unhide); },
+          [&](VersionCommand&) -> Outcome { return version_result(); },
       },
       command);
 }

@@ -82,7 +82,7 @@ Outcome run_command(Command command, const Dispatch& dispatch) {
     // Duplicates count: the host app learns how many names it sent.
     const std::size_t sent = configure->password_managers.size();
     Outcome outcome = dispatch(std::move(command));
-    if (std::holds_alternative<AgentError>(outcome)) return outcome;
+    if (!outcome.ok()) return outcome;
     json::Object result;
     result.set("passwordManagers", sent);
     return json::Value(std::move(result));

@@ -43,6 +43,7 @@ void read_toolkit(AtspiApplication* application, int timeout_ms, ApplicationTrai
   const bool gtk4 = name == "GTK" && std::atoi(version.c_str()) >= 4;
   traits.habits.marks_showing = !gtk4;
   traits.habits.reads_minus_one_as_end = !gtk4;
+  traits.measures_from_window = gtk4;
 }
 
 // The origin of the client window of `pid` that is active, else of its
@@ -79,7 +80,9 @@ void learn_traits(AtspiAccessible* window, double window_x, double window_y, XCo
   ApplicationTraits& traits = traits_of(application);
   if (!traits.toolkit_read) read_toolkit(application, timeout_ms, traits);
   traits.habits.frame_x = traits.habits.frame_y = 0;
-  if (window_x != 0 || window_y != 0) return;
+  // Other toolkits give screen coordinates: their window at (0, 0) is at the screen's corner
+  // (maximized), not measured from itself.
+  if (!traits.measures_from_window || window_x != 0 || window_y != 0) return;
   const ProcessAnswer owner = processes_of(std::span(&window, 1), timeout_ms).front();
   int origin_x = 0;
   int origin_y = 0;

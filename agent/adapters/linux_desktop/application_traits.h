@@ -15,15 +15,16 @@ namespace ombrix::linux_desktop {
 
 struct ApplicationTraits {
   bool toolkit_read = false;
+  bool measures_from_window = false;  // GTK 4: frames from its window's corner
   ToolkitHabits habits;
 };
 
 ApplicationTraits& traits_of(AtspiApplication* application);
 
 // Learns the toolkit once (one round trip), and where the frames of
-// `window`, the application's window in front, are measured from: a window
-// the application places at (0, 0) whose X window of the same process lies
-// elsewhere measures from its corner.
+// `window`, the application's window in front, are measured from: a GTK 4
+// window, which says it lies at (0, 0), from the corner of its process's X
+// window.
 void learn_traits(AtspiAccessible* window, double window_x, double window_y, XConnection& x,
                   int timeout_ms);
 

@@ -334,7 +334,9 @@ AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::st
       call_one(accessible, new_call(accessible, "org.a11y.atspi.Action", "GetActions"), timeout_ms_,
                desktop::kAxActionUnsupported);
   if (listed.error != kAxSuccess) return listed.error;
-  // GetActions answers a(sss): name, description, key binding.
+  // GetActions answers a(sss): each action's localized name, description and key binding.
+  // The localized name is translated by GTK and empty in Chromium, so a press is chosen by
+  // each action's own name (GetName), asked for all of them in one round trip.
   std::vector<std::string> names;
   DBusMessageIter iter;
   DBusMessageIter entries;
@@ -350,6 +352,24 @@ AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::st
         dbus_message_iter_get_basic(&fields, &name);
       }
       names.emplace_back(name);
+    }
+  }
+  std::vector<Message> name_calls;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto index = static_cast<dbus_int32_t>(i);
+    Message call = new_call(accessible, "org.a11y.atspi.Action", "GetName");
+    if (call) dbus_message_append_args(call.get(), DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+    name_calls.push_back(std::move(call));
+  }
+  const std::vector<Reply> own_names =
+      call_all(accessible, std::move(name_calls), timeout_ms_, desktop::kAxActionUnsupported);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const char* name = nullptr;
+    if (own_names[i].error == kAxSuccess &&
+        dbus_message_get_args(own_names[i].message.get(), nullptr, DBUS_TYPE_STRING, &name,
+                              DBUS_TYPE_INVALID) &&
+        name && *name) {
+      names[i] = name;
     }
   }
   // Another action (a label's "copy") is not what a press means.

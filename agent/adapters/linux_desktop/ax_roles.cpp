@@ -153,7 +153,8 @@ std::optional<std::size_t> press_action(std::span<const std::string> names) {
   // Best first: an element offering several (a toggle button's "click" and "toggle") is
   // pressed the way a person clicks it.
   static constexpr std::string_view kPressActions[] = {
-      "click", "press", "activate", "jump", "toggle", "check", "uncheck", "switch", "open"};
+      "click", "press",   "activate", "jump", "toggle",
+      "check", "uncheck", "switch",   "open", "dodefault"};  // Chromium's default action
   std::optional<std::size_t> chosen;
   std::size_t rank = std::size(kPressActions);
   for (std::size_t index = 0; index < names.size(); ++index) {

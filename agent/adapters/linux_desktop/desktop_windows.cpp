@@ -72,7 +72,7 @@ std::vector<DesktopWindow> on_screen_windows(XConnection& x) {
     window.bounds = {static_cast<double>(attributes.x), static_cast<double>(attributes.y),
                      static_cast<double>(attributes.width + 2 * border),
                      static_cast<double>(attributes.height + 2 * border)};
-    window.pid = static_cast<desktop::Pid>(x.cardinal(window.client, "_NET_WM_PID").value_or(0));
+    window.pid = window_owner(x, window.client);
     window.title = x.text(window.client, "_NET_WM_NAME", "WM_NAME").value_or("");
     std::tie(window.instance, window.app_class) = x.wm_class(window.client);
     windows.push_back(std::move(window));
@@ -86,11 +86,16 @@ std::vector<ManagedWindow> managed_windows(XConnection& x) {
   for (unsigned long client : x.longs(x.root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
     ManagedWindow window;
     window.client = client;
-    window.pid = static_cast<desktop::Pid>(x.cardinal(client, "_NET_WM_PID").value_or(0));
+    window.pid = window_owner(x, client);
     window.hidden = has_atom(x.longs(client, "_NET_WM_STATE", XA_ATOM), hidden);
     windows.push_back(window);
   }
   return windows;
+}
+
+desktop::Pid window_owner(XConnection& x, Window client) {
+  if (const std::optional<long> pid = x.creator_pid(client)) return static_cast<desktop::Pid>(*pid);
+  return static_cast<desktop::Pid>(x.cardinal(client, "_NET_WM_PID").value_or(0));
 }
 
 Window active_window(XConnection& x) {

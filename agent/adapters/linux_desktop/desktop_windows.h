@@ -27,7 +27,7 @@ inline constexpr std::int64_t kPopUpMenuWindowLevel = 101;
 struct DesktopWindow {
   Window client = None;  // the application's window; its id is the window number
   Window frame = None;   // the top-level window drawn on screen (the frame, or the client)
-  desktop::Pid pid = 0;  // _NET_WM_PID; 0 when the client does not say
+  desktop::Pid pid = 0;  // window_owner; 0 when unknown
   desktop::Rect bounds;  // the frame in root coordinates, borders included
   std::int64_t level = kNormalWindowLevel;
   std::string title;
@@ -46,6 +46,12 @@ struct ManagedWindow {
   bool hidden = false;  // _NET_WM_STATE_HIDDEN
 };
 std::vector<ManagedWindow> managed_windows(XConnection& x);
+
+// The process owning a client window: the one whose connection created it, as
+// the X server knows it, else the _NET_WM_PID the client set; 0 when neither
+// tells (a remote client that sets nothing). The server's answer wins because a
+// sandboxed client's _NET_WM_PID is from its own process namespace.
+desktop::Pid window_owner(XConnection& x, Window client);
 
 // The client of the active window (_NET_ACTIVE_WINDOW), or None.
 Window active_window(XConnection& x);

@@ -336,4 +336,9 @@ bool LinuxWindowServer::preflight_screen_capture_access() {
   return true;
 }
 
+// X11 has no secure keyboard entry that keeps synthesized keys out.
+bool LinuxWindowServer::is_secure_event_input_enabled() {
+  return false;
+}
+
 }  // namespace ombrix::linux_desktop

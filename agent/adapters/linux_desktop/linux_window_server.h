@@ -53,6 +53,7 @@ class LinuxWindowServer final : public desktop::WindowServer {
       const desktop::PlatformValue& dictionary) override;
   std::optional<desktop::PlatformValue> copy_session_dictionary() override;
   bool preflight_screen_capture_access() override;
+  bool is_secure_event_input_enabled() override;
 
  private:
   XConnection& x_;

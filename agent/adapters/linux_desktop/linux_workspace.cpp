@@ -188,9 +188,9 @@ std::vector<ApplicationHandle> LinuxWorkspace::running_applications() {
 ApplicationHandle LinuxWorkspace::frontmost_application() {
   const Window active = active_window(x_);
   if (active == None) return {};
-  const auto pid = x_.cardinal(active, "_NET_WM_PID");
-  if (!pid || !is_running(static_cast<Pid>(*pid))) return {};
-  return app_handle(static_cast<Pid>(*pid));
+  const Pid pid = window_owner(x_, active);
+  if (!is_running(pid)) return {};
+  return app_handle(pid);
 }
 
 ApplicationHandle LinuxWorkspace::running_application_with_pid(Pid pid) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The workspace over an EWMH window manager, /proc and desktop-entry files. A
-// running application is a process owning managed windows (_NET_WM_PID); its
+// running application is a process owning managed windows (window_owner); its
 // name and identifier are those of the desktop entry it matches (by
 // StartupWMClass, by id against WM_CLASS, or by command), else its WM_CLASS
 // class. Installed applications appear as "<Name>.app" entries of the

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <cstring>
 
@@ -30,7 +31,15 @@ std::unique_ptr<XConnection> XConnection::open() {
   return std::unique_ptr<XConnection>(new XConnection(display));
 }
 
-XConnection::XConnection(Display* display) : display_(display), root_(DefaultRootWindow(display)) {}
+XConnection::XConnection(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  has_client_ids_ = XResQueryExtension(display_, &event_base, &error_base) &&
+                    XResQueryVersion(display_, &major, &minor) &&
+                    (major > 1 || (major == 1 && minor >= 2));
+}
 
 XConnection::~XConnection() {
   XCloseDisplay(display_);
@@ -120,6 +129,21 @@ std::pair<std::string, std::string> XConnection::wm_class(Window window) {
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return names;
+}
+
+std::optional<long> XConnection::creator_pid(Window window) {
+  if (!has_client_ids_) return std::nullopt;
+  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  if (XResQueryClientIds(display_, 1, &spec, &count, &ids) != Success) return std::nullopt;
+  std::optional<long> pid;
+  for (long i = 0; i < count && !pid; ++i) {
+    if (XResGetClientIdType(&ids[i]) != XRES_CLIENT_ID_PID) continue;
+    if (const pid_t found = XResGetClientPid(&ids[i]); found > 0) pid = found;
+  }
+  XResClientIdsDestroy(count, ids);
+  return pid;
 }
 
 void XConnection::send_root_message(Window window, const char* message, long data0, long data1,

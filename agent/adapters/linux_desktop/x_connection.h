@@ -35,6 +35,10 @@ class XConnection {
   bool has_property(Window window, const char* property);
   // WM_CLASS: instance and class names.
   std::pair<std::string, std::string> wm_class(Window window);
+  // The process of the client that created `window`, as the server knows it from
+  // the client's socket (X Resource extension 1.2); nothing for a remote client
+  // or a server without the extension.
+  std::optional<long> creator_pid(Window window);
 
   // Sends an EWMH client message to the root window, as pagers do.
   void send_root_message(Window window, const char* message, long data0, long data1 = 0,
@@ -44,6 +48,7 @@ class XConnection {
   explicit XConnection(Display* display);
   Display* display_;
   Window root_;
+  bool has_client_ids_ = false;
 };
 
 }  // namespace ombrix::linux_desktop

@@ -183,4 +183,8 @@ bool NativeWindowServer::preflight_screen_capture_access() {
   return CGPreflightScreenCaptureAccess();
 }
 
+bool NativeWindowServer::is_secure_event_input_enabled() {
+  return IsSecureEventInputEnabled();
+}
+
 }  // namespace ombrix::mac

@@ -43,6 +43,7 @@ class NativeWindowServer final : public desktop::WindowServer {
       const desktop::PlatformValue& dictionary) override;
   std::optional<desktop::PlatformValue> copy_session_dictionary() override;
   bool preflight_screen_capture_access() override;
+  bool is_secure_event_input_enabled() override;
 };
 
 }  // namespace ombrix::mac

@@ -17,6 +17,9 @@ std::string_view default_scene_json() {
     {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 501, "kCGWindowNumber": 101,
      "kCGWindowOwnerName": "Scribe", "kCGWindowName": "Notes.txt",
      "kCGWindowBounds": {"X": 100, "Y": 80, "Width": 900, "Height": 640}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 501, "kCGWindowNumber": 104,
+     "kCGWindowOwnerName": "Scribe", "kCGWindowName": "Find",
+     "kCGWindowBounds": {"X": 1050, "Y": 700, "Width": 400, "Height": 160}},
     {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 503, "kCGWindowNumber": 103,
      "kCGWindowOwnerName": "Vault", "kCGWindowName": "Vault",
      "kCGWindowBounds": {"X": 1050, "Y": 300, "Width": 420, "Height": 360}},
@@ -32,9 +35,14 @@ std::string_view default_scene_json() {
      "ax": {"id": "scribe", "attributes": {
        "AXRole": "AXApplication", "AXTitle": "Scribe",
        "AXFocusedWindow": {"ref": "scribe.window"}, "AXMainWindow": {"ref": "scribe.window"},
+       "AXMenuBar": {"ref": "scribe.menubar"},
+       "AXWindows": [{"ref": "scribe.window"}, {"ref": "scribe.find"}],
        "AXChildren": [
-         {"id": "scribe.window", "attributes": {
-           "AXRole": "AXWindow", "AXTitle": "Notes.txt",
+         {"id": "scribe.window", "window": 101, "minSize": [300, 200],
+          "actions": {"AXRaise": 0},
+          "attributes": {
+           "AXRole": "AXWindow", "AXSubrole": "AXStandardWindow", "AXTitle": "Notes.txt",
+           "AXMinimized": false, "AXCloseButton": {"ref": "scribe.window.close"},
            "AXPosition": {"point": [100, 80]}, "AXSize": {"size": [900, 640]},
            "AXChildren": [
              {"id": "scribe.save", "attributes": {"AXRole": "AXButton", "AXTitle": "Save",
@@ -63,6 +71,18 @@ std::string_view default_scene_json() {
                "AXPosition": {"point": [120, 700]}, "AXSize": {"size": [60, 16]}}},
              {"attributes": {"AXRole": "AXStaticText",
                "AXPosition": {"point": [200, 700]}, "AXSize": {"size": [10, 16]}}}
+           ]}},
+         {"id": "scribe.find", "window": 104, "actions": {"AXRaise": 0},
+          "attributes": {
+           "AXRole": "AXWindow", "AXSubrole": "AXDialog", "AXTitle": "Find",
+           "AXMinimized": false, "AXCloseButton": {"ref": "scribe.find.close"},
+           "AXPosition": {"point": [1050, 700]}, "AXSize": {"size": [400, 160]},
+           "AXChildren": [
+             {"attributes": {"AXRole": "AXTextField", "AXDescription": "Find", "AXValue": "hello",
+               "AXPosition": {"point": [1070, 740]}, "AXSize": {"size": [260, 24]}}},
+             {"attributes": {"AXRole": "AXButton", "AXTitle": "Next",
+               "AXPosition": {"point": [1350, 740]}, "AXSize": {"size": [80, 24]}},
+              "actions": {"AXPress": 0}}
            ]}}
        ]}}},
     {"pid": 502, "name": "Navigator", "bundleId": "com.ombrix.sim.navigator",
@@ -99,6 +119,51 @@ std::string_view default_scene_json() {
     {"pid": 504, "name": "Archive", "bundleId": "com.ombrix.sim.archive", "hidden": true},
     {"pid": 505, "name": "Menu Helper", "bundleId": "com.ombrix.sim.menuhelper", "policy": 1}
   ],
+  "elements": [
+    {"id": "scribe.window.close", "actions": {"AXPress": 0},
+     "attributes": {"AXRole": "AXButton", "AXSubrole": "AXCloseButton"}},
+    {"id": "scribe.find.close", "actions": {"AXPress": 0},
+     "attributes": {"AXRole": "AXButton", "AXSubrole": "AXCloseButton"}},
+    {"id": "scribe.menubar", "attributes": {"AXRole": "AXMenuBar", "AXChildren": [
+      {"ref": "scribe.menu.file"}, {"ref": "scribe.menu.edit"}, {"ref": "scribe.menu.view"}]}},
+    {"id": "scribe.menu.file", "actions": {"AXPress": 0, "AXCancel": 0},
+     "attributes": {"AXRole": "AXMenuBarItem", "AXTitle": "File", "AXEnabled": true,
+       "AXChildren": [{"attributes": {"AXRole": "AXMenu", "AXChildren": [
+         {"ref": "scribe.menu.new"}, {"ref": "scribe.menu.save"}, {"ref": "scribe.menu.saveas"},
+         {"attributes": {"AXRole": "AXMenuItem", "AXTitle": "", "AXEnabled": false}},
+         {"ref": "scribe.menu.recent"}, {"ref": "scribe.menu.print"}]}}]}},
+    {"id": "scribe.menu.new", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+      "AXTitle": "New", "AXEnabled": true, "AXMenuItemCmdChar": "N", "AXMenuItemCmdModifiers": 0}},
+    {"id": "scribe.menu.save", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+      "AXTitle": "Save", "AXEnabled": true, "AXMenuItemCmdChar": "S", "AXMenuItemCmdModifiers": 0}},
+    {"id": "scribe.menu.saveas", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+      "AXTitle": "Save As…", "AXEnabled": true, "AXMenuItemCmdChar": "S",
+      "AXMenuItemCmdModifiers": 1}},
+    {"id": "scribe.menu.recent", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+      "AXTitle": "Open Recent", "AXEnabled": true, "AXChildren": [
+        {"attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "scribe.menu.recent.notes"}]}}]}},
+    {"id": "scribe.menu.recent.notes", "actions": {"AXPress": 0}, "attributes": {
+      "AXRole": "AXMenuItem", "AXTitle": "Notes.txt", "AXEnabled": true}},
+    {"id": "scribe.menu.print", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+      "AXTitle": "Print…", "AXEnabled": false, "AXMenuItemCmdChar": "P",
+      "AXMenuItemCmdModifiers": 0}},
+    {"id": "scribe.menu.edit", "actions": {"AXPress": 0, "AXCancel": 0},
+     "attributes": {"AXRole": "AXMenuBarItem", "AXTitle": "Edit", "AXEnabled": true,
+       "AXChildren": [{"attributes": {"AXRole": "AXMenu", "AXChildren": [
+         {"actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem", "AXTitle": "Copy",
+           "AXEnabled": true, "AXMenuItemCmdChar": "C", "AXMenuItemCmdModifiers": 0}},
+         {"actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem", "AXTitle": "Paste",
+           "AXEnabled": true, "AXMenuItemCmdChar": "V", "AXMenuItemCmdModifiers": 0}}]}}]}},
+    {"id": "scribe.menu.view", "actions": {"AXPress": 0, "AXCancel": 0},
+     "attributes": {"AXRole": "AXMenuBarItem", "AXTitle": "View", "AXEnabled": true,
+       "AXChildren": [{"attributes": {"AXRole": "AXMenu", "AXChildren": [
+         {"actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+           "AXTitle": "Show Ruler", "AXEnabled": true, "AXMenuItemMarkChar": "✓"}},
+         {"actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+           "AXTitle": "Full Screen", "AXEnabled": true, "AXMenuItemCmdChar": "F",
+           "AXMenuItemCmdModifiers": 4}}]}}]}}
+  ],
+  "clipboard": {"text": "Lunch at 12:30"},
   "frontmost": 501,
   "bundles": {
     "/Applications/Scribe.app": "com.ombrix.sim.scribe",

@@ -177,11 +177,21 @@ class Scene {
       desktop::PlatformValue(desktop::PlatformDictionary{});
   bool accessibility = true;
   bool screen_recording = true;
+  // What CGPreflightScreenCaptureAccess answers; none: whether the grant is there. It can say
+  // no to a process that holds the grant (after an update, for a new binary, after wake).
+  std::optional<bool> screen_recording_preflight;
   bool event_source = true;
+  // Secure Event Input, and the process the session dictionary names as holding it (none:
+  // the session names nobody).
+  bool secure_input = false;
+  std::optional<Pid> secure_input_pid;
   // Path of an installed .app → its bundle identifier (none: no identifier).
   std::vector<std::pair<std::string, std::optional<std::string>>> bundles;
   std::vector<std::string> open_fails;  // URLs whose opening fails, as absolute strings
   desktop::Point pointer;
+  // The modifier flags of the keys the user holds down: the HID system state gives them to
+  // every event created from it that sets no flags of its own.
+  std::uint64_t held_flags = 0;
   std::chrono::nanoseconds ax_latency{0};  // added to every accessibility round trip
   CaptureScript capture;                   // how the screen capture behaves
 

@@ -1,6 +1,7 @@
 #include "adapters/simulated_mac/scene_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "adapters/simulated_mac/keyboard_layouts.h"
+#include "desktop/input/key_codes.h"
 #include "json/reader.h"
 
 namespace ombrix::sim {
@@ -22,6 +24,12 @@ using desktop::PlatformValue;
 struct LoadError {
   std::string message;
 };
+
+// The members each kind of object takes; anything else is a typing mistake. New members go here.
+constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
+constexpr std::array<std::string_view, 10> kAppKeys = {
+    "pid",        "name",      "bundleId", "hidden",    "policy",
+    "terminated", "activates", "quitAsks", "axDelayMs", "ax"};
 
 class Loader {
  public:
@@ -52,6 +60,16 @@ class Loader {
         }
       } else if (key == "pointer") {
         scene_.pointer = pair(value, "\"pointer\"");
+      } else if (key == "secureInput") {
+        const SecureInput held = secure_input(value, "\"secureInput\"");
+        scene_.secure_input = held.on;
+        scene_.secure_input_pid = held.pid;
+      } else if (key == "heldModifiers") {
+        for (const json::Value& name : array(value, "\"heldModifiers\"")) {
+          const auto flag = desktop::modifier_flag_for(string(name, "\"heldModifiers\" entries"));
+          if (!flag) fail("\"heldModifiers\" names an unknown modifier");
+          scene_.held_flags |= *flag;
+        }
       } else if (key == "axLatencyMs") {
         const double ms = number(value, "\"axLatencyMs\"");
         if (!(ms >= 0 && ms <= 60'000)) fail("\"axLatencyMs\" must be between 0 and 60000");
@@ -158,6 +176,15 @@ class Loader {
     return static_cast<AxError>(integer(value, what, std::numeric_limits<AxError>::min(),
                                         std::numeric_limits<AxError>::max()));
   }
+  template <std::size_t N>
+  static void check_keys(const json::Object& fields, const std::array<std::string_view, N>& known,
+                         const std::string& what) {
+    for (const auto& [key, value] : fields) {
+      if (std::ranges::find(known, key) == known.end()) {
+        fail(what + " has an unknown key \"" + key + "\"");
+      }
+    }
+  }
   static desktop::Point pair(const json::Value& value, const std::string& what) {
     const json::Array& items = array(value, what);
     if (items.size() != 2 || !items[0].is_number() || !items[1].is_number()) {
@@ -166,14 +193,16 @@ class Loader {
     return {items[0].to_double(), items[1].to_double()};
   }
 
-  void load_displays(const json::Value& value) {
+  // `where` names the change that holds the list, if any.
+  void load_displays(const json::Value& value, const std::string& where = {}) {
     if (value.is_null()) {
       scene_.display_list_fails = true;
       return;
     }
     for (const json::Value& item : array(value, "\"displays\"")) {
-      const std::string what = "display " + std::to_string(scene_.displays.size());
+      const std::string what = where + "display " + std::to_string(scene_.displays.size());
       const json::Object& fields = object(item, what);
+      check_keys(fields, kDisplayKeys, what);
       SimDisplay& display = scene_.displays.emplace_back();
       const json::Value* id = fields.find("id");
       if (!id) fail(what + " needs \"id\"");
@@ -227,6 +256,7 @@ class Loader {
   }
 
   void load_app(const json::Object& fields, const std::string& what, SimApp& app) {
+    check_keys(fields, kAppKeys, what);
     app.name = optional_string(fields, "name", what + " \"name\"");
     app.bundle_id = optional_string(fields, "bundleId", what + " \"bundleId\"");
     if (const json::Value* v = fields.find("hidden"))
@@ -411,13 +441,20 @@ class Loader {
     }
     if (key == "displays") {
       Loader nested;
-      nested.load_displays(detail);
+      nested.load_displays(detail, what + " ");
       check_main_display(nested.scene_.displays);
       return
           [list = nested.scene_.displays, fails = nested.scene_.display_list_fails](Scene& scene) {
             scene.displays = list;
             scene.display_list_fails = fails;
           };
+    }
+    if (key == "secureInput") {
+      const SecureInput held = secure_input(detail, what);
+      return [held](Scene& scene) {
+        scene.secure_input = held.on;
+        scene.secure_input_pid = held.pid;
+      };
     }
     if (key == "locked") {
       const bool locked = boolean(detail, what);
@@ -440,6 +477,18 @@ class Loader {
       };
     }
     fail(what + " is not a change the simulated Mac knows");
+  }
+
+  // Secure Event Input: the pid of the process holding it, true for on with nobody named,
+  // false for off.
+  struct SecureInput {
+    bool on = false;
+    std::optional<Pid> pid;
+  };
+  static SecureInput secure_input(const json::Value& value, const std::string& what) {
+    if (value.is_bool()) return {value.as_bool(), std::nullopt};
+    if (!value.is_number()) fail(what + " must be a pid or a boolean");
+    return {true, pid_of(value, what)};
   }
 
   // An action's result alone (carried out when 0), or {"result", "performs", "answerMs"}.
@@ -506,6 +555,9 @@ class Loader {
         scene_.accessibility = boolean(flag, "\"permissions\" \"accessibility\"");
       } else if (key == "screenRecording") {
         scene_.screen_recording = boolean(flag, "\"permissions\" \"screenRecording\"");
+      } else if (key == "screenRecordingPreflight") {
+        scene_.screen_recording_preflight =
+            boolean(flag, "\"permissions\" \"screenRecordingPreflight\"");
       } else {
         fail("unknown permission \"" + key + "\"");
       }

@@ -58,6 +58,7 @@ desktop::EventHandle SimulatedMac::create_mouse_event(const desktop::EventSource
                                                       std::uint32_t type, desktop::Point location,
                                                       std::uint32_t button) {
   auto* event = new SimEvent(live_events_);
+  event->flags = scene_.held_flags;
   event->type = type;
   event->location = location;
   event->button = button;
@@ -68,6 +69,7 @@ desktop::EventHandle SimulatedMac::create_scroll_wheel_event(
     const desktop::EventSourceHandle&, std::uint32_t unit, std::uint32_t wheel_count,
     std::int32_t wheel1, std::int32_t wheel2, std::int32_t wheel3) {
   auto* event = new SimEvent(live_events_);
+  event->flags = scene_.held_flags;
   event->type = kScrollWheel;
   event->location = scene_.pointer;
   event->unit = unit;
@@ -81,6 +83,7 @@ desktop::EventHandle SimulatedMac::create_scroll_wheel_event(
 desktop::EventHandle SimulatedMac::create_keyboard_event(const desktop::EventSourceHandle&,
                                                          std::uint16_t key_code, bool key_down) {
   auto* event = new SimEvent(live_events_);
+  event->flags = scene_.held_flags;
   event->type = key_down ? kKeyDown : kKeyUp;
   event->location = scene_.pointer;
   event->key_code = key_code;
@@ -145,12 +148,14 @@ std::optional<desktop::KeyLayout> SimulatedMac::copy_key_layout(desktop::KeyLayo
 void SimulatedMac::after_posting(const SimEvent& event, std::optional<desktop::Pid> receiver) {
   constexpr std::uint64_t kCommandFlag = 0x100000;
   if (event.type == kKeyDown && (event.flags & kCommandFlag) && receiver) {
-    // Shortcuts read the layout's keys, or the ASCII-capable layout's when it has no Latin
-    // letters, as on a Mac.
+    // Shortcuts read the attached text, else the layout's keys, or the ASCII-capable layout's
+    // when it has no Latin letters, as on a Mac.
     const std::optional<desktop::KeyLayout> layout =
         copy_key_layout(desktop::KeyLayoutSource::kAsciiCapable, true);
-    const std::u16string typed =
-        layout && event.key_code < layout->size() ? (*layout)[event.key_code] : u"";
+    const std::u16string typed = !event.unicode.empty() ? event.unicode
+                                 : layout && event.key_code < layout->size()
+                                     ? (*layout)[event.key_code]
+                                     : u"";
     json::Object record;
     record.set("record", "shortcut");
     record.set("pid", *receiver);
@@ -265,11 +270,22 @@ std::optional<desktop::Rect> SimulatedMac::rect_from_dictionary(
 
 std::optional<desktop::PlatformValue> SimulatedMac::copy_session_dictionary() {
   apply_timed_changes();
-  return scene_.session;
+  const desktop::PlatformDictionary* fields =
+      scene_.session ? scene_.session->dictionary() : nullptr;
+  if (!fields || !scene_.secure_input_pid) return scene_.session;
+  // The session names the process that holds secure input.
+  desktop::PlatformDictionary session = *fields;
+  session.set("kCGSSessionSecureInputPID", desktop::Number(std::int64_t{*scene_.secure_input_pid}));
+  return desktop::PlatformValue(std::move(session));
+}
+
+bool SimulatedMac::is_secure_event_input_enabled() {
+  apply_timed_changes();
+  return scene_.secure_input;
 }
 
 bool SimulatedMac::preflight_screen_capture_access() {
-  return scene_.screen_recording;
+  return scene_.screen_recording_preflight.value_or(scene_.screen_recording);
 }
 
 }  // namespace ombrix::sim

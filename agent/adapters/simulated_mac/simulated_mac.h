@@ -115,6 +115,7 @@ class SimulatedMac final : public desktop::Accessibility,
       const desktop::PlatformValue& dictionary) override;
   std::optional<desktop::PlatformValue> copy_session_dictionary() override;
   bool preflight_screen_capture_access() override;
+  bool is_secure_event_input_enabled() override;
 
   // desktop::Workspace
   std::vector<desktop::ApplicationHandle> running_applications() override;

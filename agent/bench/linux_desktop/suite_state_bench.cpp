@@ -89,7 +89,7 @@ struct Walked {
 
 // One `state`'s walk of `pid`'s frontmost window: preparing the application, then its
 // elements on `screen`, within the walk's budget.
-Walked walk(Accessibility& ax, ombrix::desktop::Pid pid, const ombrix::desktop::Frame& screen,
+Walked walk(Accessibility& ax, ombrix::desktop::Pid pid, const ombrix::desktop::Rect& screen,
             AttributeReading reading) {
   const auto start = Clock::now();
   ombrix::desktop::WalkOptions options;
@@ -130,7 +130,7 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   const ombrix::desktop::ElementHandle system_wide = ax.create_system_wide();
   ax.set_messaging_timeout(system_wide, ombrix::desktop::kAxMessagingTimeout);
   // What a `state` walks: the elements on the main display.
-  const ombrix::desktop::Frame screen =
+  const ombrix::desktop::Rect screen =
       platform.window_server.display_bounds(platform.window_server.main_display_id());
 
   Launched launched(application.command);

@@ -18,7 +18,7 @@ namespace {
 using std::chrono::steady_clock;
 
 constexpr int kTreeNodes = 50'000;
-constexpr Frame kDisplay{0, 0, 2560, 1600};
+constexpr Rect kDisplay{0, 0, 2560, 1600};
 constexpr std::chrono::microseconds kRoundTripLatency{100};
 
 // A window of nested groups, eight children each, whose leaves are the controls and texts of

@@ -98,12 +98,11 @@ void BM_FullStateCommand(benchmark::State& state) {
   CountingSink sink;
   for (auto _ : state) {
     const Outcome outcome = desktop::run_state(fixture.context, StateCommand{});
-    const auto* result = std::get_if<json::Value>(&outcome);
-    if (result == nullptr) {
-      state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
+    if (!outcome.ok()) {
+      state.SkipWithError(outcome.error().message.c_str());
       break;
     }
-    json::write_compact(*result, sink);
+    json::write_compact(*outcome, sink);
   }
   state.counters["answer_bytes"] =
       static_cast<double>(sink.written) / static_cast<double>(state.iterations());
@@ -150,14 +149,13 @@ void BM_MarksOverPlainState(benchmark::State& state) {
          {std::pair{&plain, &plain_time}, std::pair{&marked, &marked_time}}) {
       const double start = process_time();
       const Outcome outcome = desktop::run_state(crowded.context, *request);
-      const auto* result = std::get_if<json::Value>(&outcome);
-      if (result == nullptr) {
-        state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
+      if (!outcome.ok()) {
+        state.SkipWithError(outcome.error().message.c_str());
         return;
       }
-      json::write_compact(*result, sink);
+      json::write_compact(*outcome, sink);
       *total += process_time() - start;
-      listed = result->as_object().find("elements")->as_array().size();
+      listed = outcome->as_object().find("elements")->as_array().size();
     }
   }
   state.counters["listed"] = static_cast<double>(listed);
@@ -198,13 +196,12 @@ void BM_EncodeMarkedJpeg(benchmark::State& state) {
   StateCommand listing;
   listing.screenshot = false;
   const Outcome outcome = desktop::run_state(crowded.context, listing);
-  const auto* result = std::get_if<json::Value>(&outcome);
-  if (result == nullptr) {
-    state.SkipWithError(std::get<AgentError>(outcome).message.c_str());
+  if (!outcome.ok()) {
+    state.SkipWithError(outcome.error().message.c_str());
     return;
   }
   sim::RgbImage image = crowded.render();
-  const auto marks = desktop::element_marks(result->as_object().find("elements")->as_array(),
+  const auto marks = desktop::element_marks(outcome->as_object().find("elements")->as_array(),
                                             {0, 0, 1280, 800}, image.width, image.height);
   desktop::draw_marks(desktop::PixelView::of(image), marks, {});
   encode_each_iteration(state, image);

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -15,12 +14,9 @@
 #include "mcp/message_writer.h"
 #include "mcp/server.h"
 #include "mcp/stop_signals.h"
+#include "program_info.h"
+#include "programs/start/start_agent.h"
 #include "request_loop.h"
-#if defined(__APPLE__)
-#include "programs/start/native_start.h"
-#else
-#include "programs/start/simulated_start.h"
-#endif
 
 namespace {
 
@@ -36,31 +32,13 @@ std::FILE* take_protocol_output() {
   return ::fdopen(protocol, "w");
 }
 
-// Starts the agent and hands its context and the function that carries out one request to
-// `serve`: on a Mac as ombrix-computer starts there (native adapters unless a scene is named, the
-// main run loop turning beside), elsewhere on the simulated Mac. The exit status.
-int serve_agent(const std::function<void(ombrix::AgentContext&, ombrix::Dispatch)>& serve) {
-#if defined(__APPLE__)
-  std::unique_ptr<ombrix::mac::AgentOnMac> agent = ombrix::mac::start_agent_on_mac(kProgram);
-  if (!agent) return 1;
-  ombrix::mac::serve_beside_main_run_loop([&serve, &agent] {
-    serve(agent->context(),
-          [&agent](ombrix::Command command) { return agent->serve(std::move(command)); });
-  });
-#else
-  std::unique_ptr<ombrix::AgentOnSimulatedMac> agent = ombrix::start_on_simulated_mac(kProgram);
-  if (!agent) return 1;
-  serve(agent->context, [&agent](ombrix::Command command) {
-    return ombrix::serve_on_simulated_mac(*agent, std::move(command));
-  });
-  if (agent->simulated->mac().log().failed()) return 1;
-#endif
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered =
+          ombrix::answer_help_or_version(argc, argv, kProgram, ombrix::mcp::kUsage)) {
+    return *answered;
+  }
   const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
   auto parsed = ombrix::mcp::parse_command_line(arguments);
   if (const auto* wrong = std::get_if<std::string>(&parsed)) {
@@ -80,8 +58,9 @@ int main(int argc, char** argv) {
     std::perror("ombrix-mcp: standard output");
     return 1;
   }
-  return serve_agent(
-      [&command_line, &signals, output](ombrix::AgentContext& context, ombrix::Dispatch dispatch) {
+  return ombrix::run_agent(
+      kProgram, [&command_line, &signals, output](ombrix::StartedAgent& agent) {
+        ombrix::AgentContext& context = agent.context();
         ombrix::desktop::configure(context, command_line.password_managers);
         ombrix::CallControl control;
         context.call_control = &control;
@@ -90,7 +69,8 @@ int main(int argc, char** argv) {
         signals.on_signal([&calls] { calls.stop(); });
         {
           ombrix::mcp::Server server(
-              std::move(dispatch), std::move(command_line.password_managers), calls,
+              [&agent](ombrix::Command command) { return agent.serve(std::move(command)); },
+              std::move(command_line.password_managers), calls,
               [&writer](const ombrix::json::Value& message) { writer.write(message); });
           ombrix::mcp::serve_messages(STDIN_FILENO, writer, server);
           // The client has gone: a call still running stops at its next stopping point.

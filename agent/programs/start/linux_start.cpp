@@ -4,11 +4,30 @@
 #include <string>
 #include <utility>
 
+#include "adapters/linux_desktop/linux_platform.h"
+#include "dispatch.h"
 #include "ports/window_server.h"
 
 namespace ombrix::linux_desktop {
+namespace {
 
-std::unique_ptr<AgentOnLinuxDesktop> start_on_linux_desktop(std::string_view program) {
+class AgentOnLinuxDesktop final : public StartedAgent {
+ public:
+  AgentOnLinuxDesktop(std::unique_ptr<LinuxPlatform> desktop, AgentContext context)
+      : desktop_(std::move(desktop)), context_(std::move(context)) {}
+
+  AgentContext& context() override { return context_; }
+  Outcome serve(Command command) override { return dispatch(context_, std::move(command)); }
+
+ private:
+  // The context's platform refers into it.
+  std::unique_ptr<LinuxPlatform> desktop_;
+  AgentContext context_;
+};
+
+}  // namespace
+
+std::unique_ptr<StartedAgent> start_on_linux_desktop(std::string_view program) {
   std::string error;
   std::unique_ptr<LinuxPlatform> desktop = LinuxPlatform::connect(&error);
   if (!desktop) {
@@ -20,8 +39,8 @@ std::unique_ptr<AgentOnLinuxDesktop> start_on_linux_desktop(std::string_view pro
   // The adapter's event source is a token that it always gives.
   desktop::EventSourceHandle event_source =
       platform.window_server.create_event_source(desktop::kEventSourceStateHidSystem);
-  return std::unique_ptr<AgentOnLinuxDesktop>(new AgentOnLinuxDesktop{
-      std::move(desktop), AgentContext{platform, std::move(event_source), {}, {}}});
+  return std::make_unique<AgentOnLinuxDesktop>(
+      std::move(desktop), AgentContext{platform, std::move(event_source), {}, {}});
 }
 
 }  // namespace ombrix::linux_desktop

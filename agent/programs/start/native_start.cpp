@@ -40,7 +40,7 @@ class AutoreleasePool {
 };
 
 // The native adapters and the context over them.
-struct NativeAgent final : AgentOnMac {
+struct NativeAgent final : StartedAgent {
   NativeAccessibility accessibility;
   NativeWindowServer window_server;
   NativeWorkspace workspace;
@@ -54,19 +54,18 @@ struct NativeAgent final : AgentOnMac {
   }
 };
 
-struct SimulatedAgent final : AgentOnMac {
-  explicit SimulatedAgent(std::unique_ptr<AgentOnSimulatedMac> started)
-      : simulated(std::move(started)) {}
+bool simulated_scene_named() {
+  const char* scene = std::getenv("OMBRIX_SIM_SCENE");
+  return scene != nullptr && *scene != '\0';
+}
 
-  std::unique_ptr<AgentOnSimulatedMac> simulated;
+void stop_current_run_loop(void*) {
+  CFRunLoopStop(CFRunLoopGetCurrent());
+}
 
-  AgentContext& context() override { return simulated->context; }
-  Outcome serve(Command command) override {
-    return serve_on_simulated_mac(*simulated, std::move(command));
-  }
-};
+}  // namespace
 
-std::unique_ptr<AgentOnMac> start_native(std::string_view program) {
+std::unique_ptr<StartedAgent> start_native_mac(std::string_view program) {
   auto agent = std::make_unique<NativeAgent>();
   const desktop::Platform platform{agent->accessibility, agent->window_server, agent->workspace,
                                    agent->screen_capture};
@@ -82,22 +81,8 @@ std::unique_ptr<AgentOnMac> start_native(std::string_view program) {
   return agent;
 }
 
-bool simulated_scene_named() {
-  const char* scene = std::getenv("OMBRIX_SIM_SCENE");
-  return scene != nullptr && *scene != '\0';
-}
-
-void stop_current_run_loop(void*) {
-  CFRunLoopStop(CFRunLoopGetCurrent());
-}
-
-}  // namespace
-
-std::unique_ptr<AgentOnMac> start_agent_on_mac(std::string_view program) {
-  if (!simulated_scene_named()) return start_native(program);
-  std::unique_ptr<AgentOnSimulatedMac> simulated = start_on_simulated_mac(program);
-  if (!simulated) return nullptr;
-  return std::make_unique<SimulatedAgent>(std::move(simulated));
+std::unique_ptr<StartedAgent> start_on_mac(std::string_view program) {
+  return simulated_scene_named() ? start_on_simulated_mac(program) : start_native_mac(program);
 }
 
 void serve_beside_main_run_loop(const std::function<void()>& serve) {

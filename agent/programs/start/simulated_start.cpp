@@ -4,12 +4,34 @@
 #include <string>
 #include <utility>
 
+#include "adapters/simulated_mac/simulated_platform.h"
 #include "dispatch.h"
 #include "ports/window_server.h"
 
 namespace ombrix {
+namespace {
 
-std::unique_ptr<AgentOnSimulatedMac> start_on_simulated_mac(std::string_view program) {
+class AgentOnSimulatedMac final : public StartedAgent {
+ public:
+  AgentOnSimulatedMac(std::unique_ptr<sim::SimulatedPlatform> simulated, AgentContext context)
+      : simulated_(std::move(simulated)), context_(std::move(context)) {}
+
+  AgentContext& context() override { return context_; }
+  Outcome serve(Command command) override {
+    simulated_->mac().begin_request();
+    return dispatch(context_, std::move(command));
+  }
+  int finish() override { return simulated_->mac().log().failed() ? 1 : 0; }
+
+ private:
+  // The context's platform refers into it.
+  std::unique_ptr<sim::SimulatedPlatform> simulated_;
+  AgentContext context_;
+};
+
+}  // namespace
+
+std::unique_ptr<StartedAgent> start_on_simulated_mac(std::string_view program) {
   const std::string name(program);
   std::string error;
   std::unique_ptr<sim::SimulatedPlatform> simulated =
@@ -25,14 +47,8 @@ std::unique_ptr<AgentOnSimulatedMac> start_on_simulated_mac(std::string_view pro
     std::fprintf(stderr, "%s: CGEventSourceCreate gave no event source\n", name.c_str());
     return nullptr;
   }
-  // The platform refers into `simulated`, whose objects stay where they are when it moves.
-  return std::unique_ptr<AgentOnSimulatedMac>(new AgentOnSimulatedMac{
-      std::move(simulated), AgentContext{platform, std::move(event_source), {}, {}}});
-}
-
-Outcome serve_on_simulated_mac(AgentOnSimulatedMac& agent, Command command) {
-  agent.simulated->mac().begin_request();
-  return dispatch(agent.context, std::move(command));
+  return std::make_unique<AgentOnSimulatedMac>(
+      std::move(simulated), AgentContext{platform, std::move(event_source), {}, {}});
 }
 
 }  // namespace ombrix

@@ -3,26 +3,14 @@
 #include <memory>
 #include <string_view>
 
-#include "adapters/simulated_mac/simulated_platform.h"
-#include "agent_context.h"
-#include "protocol/agent_error.h"
-#include "protocol/command.h"
+#include "programs/start/started_agent.h"
 
 namespace ombrix {
 
-// The agent's context served by the simulated Mac, and the simulated Mac behind it.
-struct AgentOnSimulatedMac {
-  std::unique_ptr<sim::SimulatedPlatform> simulated;
-  AgentContext context;
-};
-
-// Sets up the simulated Mac from the environment and creates the context with its one event
-// source, as every program built on the simulated Mac starts. Nothing, after a one-line
-// diagnostic on standard error beginning with `program`, when either fails.
-std::unique_ptr<AgentOnSimulatedMac> start_on_simulated_mac(std::string_view program);
-
-// Carries out one request: first the scene's changes that are due before it, then the
-// agent's dispatch table.
-Outcome serve_on_simulated_mac(AgentOnSimulatedMac& agent, Command command);
+// Sets up the simulated Mac from the environment (OMBRIX_SIM_SCENE, OMBRIX_SIM_EVENTS) and
+// creates the context with its one event source. Each request first applies the scene's
+// changes due before it; finishing fails when the event log could not be written. Nothing,
+// after a one-line diagnostic on standard error beginning with `program`, when the start fails.
+std::unique_ptr<StartedAgent> start_on_simulated_mac(std::string_view program);
 
 }  // namespace ombrix

@@ -50,6 +50,7 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
+// (x, y) is the top-left corner; y grows downwards. Screen rectangles are in global points.
 struct Rect {
   double x = 0;
   double y = 0;

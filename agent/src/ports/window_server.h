@@ -113,6 +113,9 @@ class WindowServer {
   virtual std::optional<PlatformValue> copy_session_dictionary() = 0;
   // CGPreflightScreenCaptureAccess; never prompts.
   virtual bool preflight_screen_capture_access() = 0;
+  // IsSecureEventInputEnabled: whether some process holds Secure Event Input, which keeps
+  // synthesized keystrokes from arriving.
+  virtual bool is_secure_event_input_enabled() = 0;
 };
 
 }  // namespace ombrix::desktop

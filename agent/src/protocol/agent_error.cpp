@@ -20,6 +20,8 @@ std::string_view error_code_text(ErrorCode code) {
       return "screen_recording_off";
     case ErrorCode::kPasswordManager:
       return "password_manager";
+    case ErrorCode::kSecureInput:
+      return "secure_input";
   }
   return "failed";  // not reached: every code is handled above
 }

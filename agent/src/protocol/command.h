@@ -245,18 +245,23 @@ using QuitCommand = AppActionCommand<AppAction::kQuit>;
 using HideCommand = AppActionCommand<AppAction::kHide>;
 using UnhideCommand = AppActionCommand<AppAction::kUnhide>;
 
+struct VersionCommand {
+  bool operator==(const VersionCommand&) const = default;
+};
+
 // A decoded request; the alternatives follow the order of kCommandNames.
-using Command = std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand,
-                             ClickCommand, DragCommand, ScrollCommand, TypeCommand, KeyCommand,
-                             PressCommand, SetValueCommand, OpenCommand, ActivateCommand,
-                             WaitCommand, WindowCommand, MenuCommand, ClipboardCommand, FindCommand,
-                             MoveCommand, QuitCommand, HideCommand, UnhideCommand>;
+using Command =
+    std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand, ClickCommand,
+                 DragCommand, ScrollCommand, TypeCommand, KeyCommand, PressCommand, SetValueCommand,
+                 OpenCommand, ActivateCommand, WaitCommand, WindowCommand, MenuCommand,
+                 ClipboardCommand, VersionCommand, FindCommand, MoveCommand, QuitCommand,
+                 HideCommand, UnhideCommand>;
 
 // The wire name of each Command alternative, by index.
 inline constexpr std::array<std::string_view, std::variant_size_v<Command>> kCommandNames = {
-    "configure", "permissions", "state",    "apps", "click",    "drag",   "scroll", "type",
-    "key",       "press",       "setValue", "open", "activate", "wait",   "window", "menu",
-    "clipboard", "find",        "move",     "quit", "hide",     "unhide",
+    "configure", "permissions", "state",    "apps", "click",    "drag", "scroll", "type",
+    "key",       "press",       "setValue", "open", "activate", "wait", "window", "menu",
+    "clipboard", "version",     "find",     "move", "quit",     "hide", "unhide",
 };
 
 // The Command alternative named exactly (byte for byte, case-sensitive) by `name`.

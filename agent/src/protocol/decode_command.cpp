@@ -433,6 +433,10 @@ constexpr std::array<Field<AppActionCommand<action>>, 2> fields_of(
   };
 }
 
+constexpr std::array<Field<VersionCommand>, 0> fields_of(const VersionCommand*) {
+  return {};
+}
+
 template <class Struct>
 concept HasTarget = requires(Struct command) {
   command.target;

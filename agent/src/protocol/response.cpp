@@ -7,11 +7,11 @@ namespace ombrix {
 json::Value build_response(json::Value id, Outcome outcome) {
   json::Object envelope;
   envelope.set("id", std::move(id));
-  if (auto* result = std::get_if<json::Value>(&outcome)) {
+  if (outcome.ok()) {
     envelope.set("ok", true);
-    envelope.set("result", std::move(*result));
+    envelope.set("result", std::move(outcome).value());
   } else {
-    auto& error = std::get<AgentError>(outcome);
+    auto& error = outcome.error();
     json::Object body;
     body.set("code", error_code_text(error.code));
     body.set("message", std::move(error.message));

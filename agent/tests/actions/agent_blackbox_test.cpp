@@ -56,6 +56,20 @@ TEST(AgentBlackBox, EveryActionCommandIsServed) {
   EXPECT_EQ(run.records("activate").size(), 1u);
 }
 
+// A host app checks what it talks to before anything else, whatever state the Mac is in.
+TEST(AgentBlackBox, VersionNamesTheAgentAndTheProtocolRevision) {
+  const test::AgentRun run =
+      test::run_agent(R"({"locked": true, "permissions": {"accessibility": false}})",
+                      {R"({"cmd":"version","id":"v","extra":[1]})", R"({"cmd":"Version"})"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  ASSERT_EQ(run.responses.size(), 2u);
+  EXPECT_EQ(compact(run.responses[0]),
+            R"({"id":"v","ok":true,"result":{"agent":")" OMBRIX_VERSION R"(","protocol":1}})");
+  EXPECT_EQ(
+      compact(run.responses[1]),
+      R"({"error":{"code":"bad_request","message":"Unknown command Version"},"id":null,"ok":false})");
+}
+
 // With the production pause, consecutive posted events lie at least 8 ms apart.
 TEST(AgentBlackBox, EventsArePacedByTheRealPause) {
   const test::AgentRun run = test::run_agent(

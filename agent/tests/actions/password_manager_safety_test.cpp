@@ -161,7 +161,7 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
     }
 
     const std::vector<json::Object> posted = events();
-    if (std::holds_alternative<AgentError>(outcome)) {
+    if (!outcome.ok()) {
       ++refused;
       EXPECT_TRUE(posted.empty()) << text(outcome);
       continue;

@@ -68,7 +68,7 @@ class SimFixture : public ::testing::Test {
     const std::uint64_t number = desktop::replace_snapshot(context(), pid);
     if (std::optional<desktop::PreparedApp> app = desktop::prepare_app_for_collection(*mac_, pid)) {
       desktop::WalkOptions options;
-      options.visible = desktop::Frame{-1e6, -1e6, 2e6, 2e6};
+      options.visible = desktop::Rect{-1e6, -1e6, 2e6, 2e6};
       options.deadline = std::chrono::steady_clock::time_point::max();
       desktop::ElementCollection collection;
       desktop::collect_elements(*mac_, app->root, options, context().snapshot.elements, collection);
@@ -106,10 +106,10 @@ class SimFixture : public ::testing::Test {
 };
 
 inline std::string text(const Outcome& outcome) {
-  if (const auto* error = std::get_if<AgentError>(&outcome)) {
-    return std::string(error_code_text(error->code)) + ": " + error->message;
+  if (!outcome.ok()) {
+    return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
   }
-  return json::to_compact_string(std::get<json::Value>(outcome));
+  return json::to_compact_string(outcome.value());
 }
 
 }  // namespace ombrix::actions_test

@@ -18,7 +18,7 @@ namespace ombrix::desktop::testing {
 using Attributes = std::vector<std::pair<std::string, PlatformValue>>;
 
 inline constexpr Pid kAppPid = 501;
-inline constexpr Frame kDisplay{0, 0, 1000, 800};
+inline constexpr Rect kDisplay{0, 0, 1000, 800};
 
 inline PlatformValue position(double x, double y) {
   return Point{x, y};

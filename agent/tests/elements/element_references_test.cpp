@@ -55,7 +55,7 @@ class References : public ::testing::Test {
     return number;
   }
 
-  std::variant<Point, AgentError> point_of(std::int64_t element, std::int64_t snapshot) {
+  Result<Point> point_of(std::int64_t element, std::int64_t snapshot) {
     return resolve_point(context_, ElementTarget{element, snapshot});
   }
 
@@ -95,21 +95,21 @@ TEST_F(References, ChecksRunInOrderWithTheirMessages) {
     const auto element = resolve_element(context_, c.element, c.snapshot);
     const auto point = point_of(c.element, c.snapshot);
     if (c.error) {
-      EXPECT_EQ(std::get<AgentError>(element), *c.error) << c.name;
-      EXPECT_EQ(std::get<AgentError>(point), *c.error) << c.name;
+      EXPECT_EQ(element.error(), *c.error) << c.name;
+      EXPECT_EQ(point.error(), *c.error) << c.name;
     } else {
-      const ElementHandle* handle = std::get<const ElementHandle*>(element);
+      const ElementHandle* handle = element.value();
       EXPECT_EQ(read_text_attribute(mac(), *handle, "AXTitle"), std::to_string(c.element))
           << c.name;
-      EXPECT_EQ(std::get<Point>(point).x, 10.0 * static_cast<double>(c.element) + 50) << c.name;
+      EXPECT_EQ(point.value().x, 10.0 * static_cast<double>(c.element) + 50) << c.name;
     }
   }
 }
 
 TEST_F(References, BeforeAnyStateOnlySnapshotZeroMatches) {
-  EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 1, 0)), kNoSuchElement);
-  EXPECT_EQ(std::get<AgentError>(point_of(1, 0)), kNoSuchElement);
-  EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 1, 1)), kStale);
+  EXPECT_EQ(resolve_element(context_, 1, 0).error(), kNoSuchElement);
+  EXPECT_EQ(point_of(1, 0).error(), kNoSuchElement);
+  EXPECT_EQ(resolve_element(context_, 1, 1).error(), kStale);
 }
 
 TEST_F(References, StateWithoutElementsStillMakesOlderNumbersStale) {
@@ -118,8 +118,8 @@ TEST_F(References, StateWithoutElementsStillMakesOlderNumbersStale) {
   const auto second = static_cast<std::int64_t>(state(false));
   EXPECT_EQ(second, first + 1);
   EXPECT_EQ(context_.snapshot.pid, kAppPid);
-  EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 1, first)), kStale);
-  EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 1, second)), kNoSuchElement);
+  EXPECT_EQ(resolve_element(context_, 1, first).error(), kStale);
+  EXPECT_EQ(resolve_element(context_, 1, second).error(), kNoSuchElement);
 }
 
 TEST_F(References, NoFrontmostAppRecordsPidZero) {
@@ -134,35 +134,35 @@ TEST_F(References, PointIsTheCentreOfTheLiveFrame) {
   add_buttons(1);
   const auto number = static_cast<std::int64_t>(state());
   // 100 x 31 at (10, 20).
-  EXPECT_EQ(std::get<Point>(point_of(1, number)), (Point{60, 35.5}));
+  EXPECT_EQ(point_of(1, number).value(), (Point{60, 35.5}));
 
   buttons_[0]->attributes.set("AXPosition", position(-300.25, 1000));
   buttons_[0]->attributes.set("AXSize", size(0.5, 3));
-  EXPECT_EQ(std::get<Point>(point_of(1, number)), (Point{-300, 1001.5}));
+  EXPECT_EQ(point_of(1, number).value(), (Point{-300, 1001.5}));
 
   buttons_[0]->copy_errors.emplace("AXSize", kAxInvalidElement);
-  EXPECT_EQ(std::get<AgentError>(point_of(1, number)), kNoPosition);
+  EXPECT_EQ(point_of(1, number).error(), kNoPosition);
 }
 
 TEST_F(References, PointTargetsPassUnchanged) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const Point& p : {Point{-5000, 1e9}, Point{0.25, -0.0}}) {
-    EXPECT_EQ(std::get<Point>(resolve_point(context_, PointTarget{p.x, p.y})), p);
+    EXPECT_EQ(resolve_point(context_, PointTarget{p.x, p.y}).value(), p);
   }
-  EXPECT_TRUE(std::isnan(std::get<Point>(resolve_point(context_, PointTarget{nan, 1})).x));
+  EXPECT_TRUE(std::isnan(resolve_point(context_, PointTarget{nan, 1}).value().x));
 }
 
 TEST_F(References, QuitAppIsStaleForElementsButNotForPoints) {
   add_buttons(1);
   const auto number = static_cast<std::int64_t>(state());
   app_->terminated = true;
-  EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 1, number)), kAppQuit);
+  EXPECT_EQ(resolve_element(context_, 1, number).error(), kAppQuit);
   // The point comes from the frame alone, which a quit application's elements no longer give.
-  EXPECT_EQ(std::get<AgentError>(point_of(1, number)), kNoPosition);
+  EXPECT_EQ(point_of(1, number).error(), kNoPosition);
   app_->terminated = false;
-  EXPECT_EQ(std::get<Point>(point_of(1, number)), (Point{60, 35.5}));
+  EXPECT_EQ(point_of(1, number).value(), (Point{60, 35.5}));
   // An out-of-range number is reported before the quit.
-  EXPECT_EQ(std::get<AgentError>(resolve_element(context_, 2, number)), kNoSuchElement);
+  EXPECT_EQ(resolve_element(context_, 2, number).error(), kNoSuchElement);
 }
 
 }  // namespace

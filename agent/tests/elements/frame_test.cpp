@@ -43,7 +43,7 @@ TEST(RoundCoordinate, RoundsHalfAwayFromZeroAndSaturates) {
 }
 
 TEST(FrameJson, WritesRoundedMembersInKeyOrder) {
-  const Frame frame{10.5, -20.5, 100.49, std::numeric_limits<double>::quiet_NaN()};
+  const Rect frame{10.5, -20.5, 100.49, std::numeric_limits<double>::quiet_NaN()};
   EXPECT_EQ(json::to_compact_string(frame_json(frame)),
             R"({"height":0,"width":100,"x":11,"y":-21})");
 }

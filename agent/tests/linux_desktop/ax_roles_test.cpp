@@ -113,6 +113,7 @@ TEST(AxRolesTest, PressIsOnlyAnActionThatMeansPressing) {
       {{"SetFocus", "Toggle"}, 1},                       // a Qt check box
       {{"clipboard.copy", "menu.popup"}, std::nullopt},  // a GTK 4 label
       {{"switch"}, 0},                                   // a Gecko tab
+      {{"showContextMenu", "doDefault"}, 1},             // Chromium
       {{"ShowMenu"}, std::nullopt},  // a Qt menu in the menu bar: its items are pressed closed
       {{""}, 0},                     // LibreOffice's menus: the default action, unnamed
       {{"", "copy"}, std::nullopt},

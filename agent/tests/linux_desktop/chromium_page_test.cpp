@@ -151,22 +151,28 @@ TEST_F(ChromiumPageTest, StateListsThePageControlsInsideTheBrowserWindow) {
   EXPECT_EQ(number(pad, "height"), 200);
 }
 
-TEST_F(ChromiumPageTest, ClicksOnAButtonAndALinkReachThePage) {
+// Clicks land by element number; presses run the element's default action (Chromium calls
+// it "doDefault" on some elements).
+TEST_F(ChromiumPageTest, ClicksAndPressesOnAButtonAndALinkReachThePage) {
   json::Value state = page_state();
-  const ClickCounts before = clicks_shown(state);
-  ASSERT_GE(before.go, 0) << "no click counts on the page";
-  auto state_showing_clicks = [&](const std::string& expected) {
-    return state_when_ready(
-        [&](const json::Value& shown) { return page_line(shown, "Clicks:") == expected; });
+  ClickCounts expected = clicks_shown(state);
+  ASSERT_GE(expected.go, 0) << "no click counts on the page";
+  struct Step {
+    const char* cmd;
+    const char* role;
+    const char* label;
   };
-
-  agent_.result(element_request("click", *find_element(state, "Button", "Go"), state));
-  state = state_showing_clicks(clicks_line({before.go + 1, before.details}));
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({before.go + 1, before.details}));
-
-  agent_.result(element_request("click", *find_element(state, "Link", "Details"), state));
-  state = state_showing_clicks(clicks_line({before.go + 1, before.details + 1}));
-  EXPECT_EQ(page_line(state, "Clicks:"), clicks_line({before.go + 1, before.details + 1}));
+  for (const Step& step : {Step{"click", "Button", "Go"}, Step{"click", "Link", "Details"},
+                           Step{"press", "Button", "Go"}, Step{"press", "Link", "Details"}}) {
+    const std::optional<json::Value> element = find_element(state, step.role, step.label);
+    ASSERT_TRUE(element) << step.label;
+    agent_.result(element_request(step.cmd, *element, state));
+    (std::string_view(step.label) == "Go" ? expected.go : expected.details) += 1;
+    state = state_when_ready([&](const json::Value& shown) {
+      return page_line(shown, "Clicks:") == clicks_line(expected);
+    });
+    EXPECT_EQ(page_line(state, "Clicks:"), clicks_line(expected)) << step.cmd << " " << step.label;
+  }
 }
 
 TEST_F(ChromiumPageTest, TypedTextReadsBackFromTheInput) {

@@ -280,6 +280,24 @@ TEST_F(DesktopAgentTest, AnApplicationThatQuitMakesTheSnapshotStale) {
 
 // After a screen state the agent waits the platform's default again, not the walk's
 // short timeout: an application that pauses briefly still gets its press.
+// A maximized window lies at the screen's corner; its elements are where GTK 3 says they are,
+// not shifted by the window manager's frame.
+TEST_F(DesktopAgentTest, AMaximizedWindowsElementsAreClickedWhereTheyAreDrawn) {
+  std::vector<std::string> maximized = kSignInForm;
+  maximized.emplace_back("--maximized");
+  LaunchedApp form(maximized);
+  const json::Value state = state_when_ready([&](const json::Value& shown) {
+    const json::Value* window = window_of(shown, form.pid());
+    return frontmost_pid(shown) == form.pid() && find_element(shown, "Button", "Save") && window &&
+           number(member(*window, "bounds"), "y") == 0;
+  });
+  const json::Value* window = window_of(state, form.pid());
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(number(member(*window, "bounds"), "y"), 0) << "the form is not maximized";
+  agent_.result(element_request("click", *find_element(state, "Button", "Save"), state));
+  EXPECT_TRUE(form.output_after_exit(5s)) << "the click missed the Save button";
+}
+
 TEST_F(DesktopAgentTest, AnApplicationThatAnswersLateAfterAStateStillGetsItsPress) {
   LaunchedApp form(kSignInForm);
   const json::Value state = state_with_form_of(form, "Save");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "desktop_session.h"
+#include "json/writer.h"
 
 namespace ombrix::test {
 namespace {
@@ -60,6 +61,18 @@ class XServer {
     return Rect{static_cast<double>(x - left), static_cast<double>(y - top),
                 static_cast<double>(width + left + right),
                 static_cast<double>(height + top + bottom)};
+  }
+
+  bool has_property(Window client, const char* property) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_.get(), client, XInternAtom(display_.get(), property, False), 0, 0,
+                       False, AnyPropertyType, &actual, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return actual != None;
   }
 
   bool iconified(Window client) {
@@ -159,6 +172,32 @@ TEST(DesktopWindowsTest, EachActionIsCarriedOutByTheWindowManagerAndReadBackFrom
   const json::Value closed = agent.result(window_request(*id, "close"));
   EXPECT_EQ(member(closed, "closed"), json::Value(true));
   EXPECT_FALSE(server.frame(*id)) << "the window is still there";
+}
+
+// Tk names no process on its windows (_NET_WM_PID); the server knows which client made them.
+TEST(DesktopWindowsTest, AWindowThatNamesNoProcessBelongsToTheProcessThatMadeIt) {
+  XServer server;
+  ASSERT_TRUE(server.connected());
+  DesktopAgent agent;
+  LaunchedApp tk({"wish", "-name", "tkvault"});
+  std::optional<Window> id;
+  std::optional<json::Value> listed = agent.state_when([&](const json::Value& state) {
+    const json::Value* window = window_of(state, tk.pid());
+    if (window) id = static_cast<Window>(number(*window, "id"));
+    return window != nullptr && frontmost_pid(state) == tk.pid();
+  });
+  ASSERT_TRUE(listed) << "the Tk window is not listed as its process's, or not in front";
+  ASSERT_FALSE(server.has_property(*id, "_NET_WM_PID")) << "Tk now names its process";
+  EXPECT_EQ(text(*window_of(*listed, tk.pid()), "app"), "Tkvault") << "named by its WM_CLASS";
+  EXPECT_EQ(text(member(*listed, "frontmost"), "name"), "Tkvault");
+
+  agent.result(R"({"cmd":"configure","passwordManagers":["Tkvault"]})");
+  const json::Value refused = agent.request(window_request(*id, "move", R"(,"x":10,"y":10)"));
+  const json::Value* error = refused.as_object().find("error");
+  ASSERT_NE(error, nullptr) << json::to_compact_string(refused);
+  EXPECT_EQ(text(*error, "code"), "password_manager");
+  const json::Value after = agent.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(window_of(after, tk.pid()), nullptr) << "a password manager's window is listed";
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
+
+#include "protocol_exchanges.h"
 
 namespace ombrix::testing {
 namespace {
@@ -52,6 +55,7 @@ AgentProcess::AgentProcess(AgentOptions options) {
   const char* program =
       options.program.empty() ? std::getenv("OMBRIX_AGENT") : options.program.c_str();
   if (program == nullptr || *program == '\0') program = OMBRIX_AGENT_PATH;
+  keeps_exchange_ = options.program.empty();
   int in[2], out[2], err[2];
   make_pipe(err);
   if (options.output == OutputStream::kNonBlockingSocket) {
@@ -88,6 +92,13 @@ AgentProcess::AgentProcess(AgentOptions options) {
 }
 
 AgentProcess::~AgentProcess() {
+  if (keeps_exchange_) {
+    try {
+      ombrix::test::keep_exchange(sent_, received_ + pending_output_);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "%s\n", failure.what());
+    }
+  }
   close_fd(input_);
   close_fd(output_);
   close_fd(errors_);
@@ -98,6 +109,7 @@ AgentProcess::~AgentProcess() {
 }
 
 void AgentProcess::write(std::string_view bytes) {
+  if (keeps_exchange_) sent_.append(bytes);
   while (!bytes.empty()) {
     const ssize_t count = ::write(input_, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
@@ -111,6 +123,7 @@ std::optional<std::string> AgentProcess::read_line(std::chrono::milliseconds tim
   for (;;) {
     if (const auto end = pending_output_.find('\n'); end != std::string::npos) {
       std::string line = pending_output_.substr(0, end);
+      if (keeps_exchange_) received_.append(pending_output_, 0, end + 1);
       pending_output_.erase(0, end + 1);
       return line;
     }
@@ -146,7 +159,9 @@ std::optional<int> AgentProcess::exit_status_within(std::chrono::milliseconds ti
 AgentRun AgentProcess::finish(std::string_view input, std::chrono::milliseconds timeout) {
   if (input_ >= 0) ::fcntl(input_, F_SETFL, O_NONBLOCK);
   AgentRun run;
+  if (keeps_exchange_) sent_.append(input);
   run.output = std::move(pending_output_);
+  pending_output_.clear();
   const auto deadline = Clock::now() + timeout;
   while (output_ >= 0 || errors_ >= 0 || input_ >= 0) {
     if (input.empty()) close_input();
@@ -169,6 +184,7 @@ AgentRun AgentProcess::finish(std::string_view input, std::chrono::milliseconds 
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  if (keeps_exchange_) received_ += run.output;
   return run;
 }
 

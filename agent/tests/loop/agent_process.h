@@ -58,6 +58,10 @@ class AgentProcess {
   int output_ = -1;
   int errors_ = -1;
   std::string pending_output_;
+  // What went each way, kept for the schema check when the program is the agent.
+  bool keeps_exchange_ = false;
+  std::string sent_;
+  std::string received_;
 };
 
 // Runs one whole session: `input` in, everything out, until the agent ends.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace ombrix::testing {
 namespace {
@@ -201,6 +202,49 @@ TEST(Agent, EventLogThatCannotBeWrittenFailsTheRun) {
             "simulated Mac: cannot write the event log /dev/full (No space left on device); "
             "records are lost\n");
   EXPECT_EQ(run.exit_status, 1);
+}
+
+// Both programs share one start-up: a backend that cannot be served stops either of them at
+// once, with the same message after the program's name and the same status.
+TEST(Agent, BackendThatCannotBeServedStopsBothProgramsAlike) {
+#ifdef OMBRIX_LINUX_DESKTOP
+  const std::string no_display = "Linux desktop: cannot open the X display named by DISPLAY\n";
+#else
+  const std::string no_display =
+      "this build has no Linux desktop backend (its X11 and AT-SPI development files were "
+      "missing)\n";
+#endif
+  const struct {
+    const char* backend;
+    std::string message;
+  } cases[] = {
+      {"bogus", "unknown OMBRIX_BACKEND bogus (simulated-mac or linux-desktop)\n"},
+      {"Simulated-Mac", "unknown OMBRIX_BACKEND Simulated-Mac (simulated-mac or linux-desktop)\n"},
+      {"linux-desktop", no_display},
+  };
+  const char* display = std::getenv("DISPLAY");
+  const std::optional<std::string> kept_display =
+      display ? std::optional<std::string>(display) : std::nullopt;
+  // No X server answers there.
+  ::setenv("DISPLAY", ":65531", 1);
+  for (const auto& c : cases) {
+    ::setenv("OMBRIX_BACKEND", c.backend, 1);
+    for (const auto& [name, path] :
+         {std::pair<std::string, std::string>{"ombrix-computer", OMBRIX_AGENT_PATH},
+          {"ombrix-mcp", OMBRIX_MCP_PATH}}) {
+      SCOPED_TRACE(name + " on " + c.backend);
+      const AgentRun run = run_agent(request("a", "1") + "\n", AgentOptions{.program = path});
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors, name + ": " + c.message);
+      EXPECT_EQ(run.exit_status, 1);
+    }
+  }
+  ::unsetenv("OMBRIX_BACKEND");
+  if (kept_display) {
+    ::setenv("DISPLAY", kept_display->c_str(), 1);
+  } else {
+    ::unsetenv("DISPLAY");
+  }
 }
 
 TEST(Agent, ClosedStandardStreamsAreReplacedByTheNullDevice) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "json/reader.h"
 #include "json/writer.h"
+#include "line_reader.h"
 #include "mcp/server.h"
 #include "recording_dispatch.h"
 
@@ -224,9 +229,11 @@ TEST(JsonRpc, BatchAnswersComeInOrderWithoutTheNotifications) {
 }
 
 TEST(VersionNegotiation, SupportedVersionsAreKeptOthersGetTheNewest) {
+  // A stateless revision is never opened with initialize: asked for, it gets the newest other.
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"2025-06-18", "2025-06-18"}, {"2025-03-26", "2025-03-26"}, {"2024-11-05", "2024-11-05"},
-      {"2025-11-25", "2025-06-18"}, {"2024-10-07", "2025-06-18"}, {"", "2025-06-18"},
+      {"2025-11-25", "2025-11-25"}, {"2025-06-18", "2025-06-18"}, {"2025-03-26", "2025-03-26"},
+      {"2024-11-05", "2024-11-05"}, {"2026-07-28", "2025-11-25"}, {"2024-10-07", "2025-11-25"},
+      {"", "2025-11-25"},
   };
   for (const auto& [asked, answered] : cases) {
     EXPECT_EQ(negotiate_version(asked), answered) << asked;
@@ -238,6 +245,106 @@ TEST(VersionNegotiation, SupportedVersionsAreKeptOthersGetTheNewest) {
               std::string::npos)
         << answer;
   }
+}
+
+TEST(VersionNegotiation, ArgumentsAToolRefusesAreItsResultFrom2025_11_25On) {
+  const std::string refused = R"({"jsonrpc":"2.0","id":1,"method":"tools/call",)"
+                              R"("params":{"name":"apps","arguments":{"bogus":1}}})";
+  const std::string unknown_tool = R"({"jsonrpc":"2.0","id":2,"method":"tools/call",)"
+                                   R"("params":{"name":"nope"}})";
+  const std::string as_error =
+      R"({"error":{"code":-32602,"message":"Unknown argument `bogus` for apps"},"id":1,"jsonrpc":"2.0"})";
+  const std::string as_result =
+      R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown argument `bogus` for apps",)"
+      R"("type":"text"}],"isError":true}})";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"2024-11-05", as_error},
+      {"2025-03-26", as_error},
+      {"2025-06-18", as_error},
+      {"2025-11-25", as_result},
+  };
+  for (const auto& [version, answer] : cases) {
+    Session session;
+    session.initialize(version);
+    EXPECT_EQ(session.send(refused), answer) << version;
+    // Naming no tool of ours is the request's fault in every revision.
+    EXPECT_EQ(session.send(unknown_tool),
+              R"({"error":{"code":-32602,"message":"Unknown tool: nope"},"id":2,"jsonrpc":"2.0"})")
+        << version;
+    EXPECT_TRUE(session.handlers.received.empty()) << version;
+  }
+}
+
+// A request of the stateless revision with `meta` as its params._meta, `rest` its other params.
+std::string stateless(std::string_view id, std::string_view method, std::string_view meta,
+                      std::string_view rest = "") {
+  return R"({"jsonrpc":"2.0","id":)" + std::string(id) + R"(,"method":")" + std::string(method) +
+         R"(","params":{)" + std::string(rest) + R"("_meta":)" + std::string(meta) + "}}";
+}
+
+constexpr std::string_view kStatelessMeta =
+    R"({"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+    R"("io.modelcontextprotocol/clientCapabilities":{},)"
+    R"("io.modelcontextprotocol/clientInfo":{"name":"t","version":"1"}})";
+
+TEST(VersionNegotiation, TheStatelessRevisionIsServedWithoutInitialize) {
+  Session session;
+  const std::string info =
+      R"("_meta":{"io.modelcontextprotocol/serverInfo":{"name":"ombrix-mcp",)"
+      R"("title":"Ombrix computer use","version":")" OMBRIX_TEST_VERSION R"("}})";
+  const std::string discovered = session.send(stateless("1", "server/discover", kStatelessMeta));
+  EXPECT_EQ(discovered.substr(0, discovered.find(R"("instructions")")),
+            R"({"id":1,"jsonrpc":"2.0","result":{)" + info +
+                R"(,"cacheScope":"private","capabilities":{"tools":{"listChanged":false}},)");
+  EXPECT_NE(discovered.find(R"("resultType":"complete","serverInfo":{"name":"ombrix-mcp",)"),
+            std::string::npos)
+      << discovered;
+  EXPECT_NE(discovered.find(R"("supportedVersions":["2026-07-28","2025-11-25","2025-06-18",)"
+                            R"("2025-03-26","2024-11-05"],"ttlMs":3600000})"),
+            std::string::npos)
+      << discovered;
+
+  const std::string listed = session.send(stateless("2", "tools/list", kStatelessMeta));
+  EXPECT_NE(listed.find(R"("resultType":"complete","tools":[)"), std::string::npos);
+  EXPECT_NE(listed.find(R"("cacheScope":"private")"), std::string::npos);
+  EXPECT_NE(listed.find(info), std::string::npos);
+  EXPECT_EQ(
+      session.send(stateless("3", "tools/call", kStatelessMeta, R"("name":"apps",)")),
+      R"({"id":3,"jsonrpc":"2.0","result":{)" + info +
+          R"(,"content":[{"text":"{}","type":"text"}],"resultType":"complete","structuredContent":{}}})");
+  EXPECT_EQ(
+      session.send(
+          stateless("4", "tools/call", kStatelessMeta, R"("name":"apps","arguments":{"x":1},)")),
+      R"({"id":4,"jsonrpc":"2.0","result":{)" + info +
+          R"(,"content":[{"text":"Unknown argument `x` for apps","type":"text"}],"isError":true,)"
+          R"("resultType":"complete"}})");
+
+  expect_answers(
+      session,
+      {
+          {stateless("5", "tools/list",
+                     R"({"io.modelcontextprotocol/protocolVersion":"2099-01-01",)"
+                     R"("io.modelcontextprotocol/clientCapabilities":{}})"),
+           R"({"error":{"code":-32022,"data":{"requested":"2099-01-01","supported":["2026-07-28",)"
+           R"("2025-11-25","2025-06-18","2025-03-26","2024-11-05"]},)"
+           R"("message":"Unsupported protocol version"},"id":5,"jsonrpc":"2.0"})"},
+          {stateless("6", "tools/list",
+                     R"({"io.modelcontextprotocol/protocolVersion":"2026-07-28"})"),
+           R"({"error":{"code":-32602,"message":"params._meta must give the client's capabilities )"
+           R"(as io.modelcontextprotocol/clientCapabilities"},"id":6,"jsonrpc":"2.0"})"},
+          {R"({"jsonrpc":"2.0","id":7,"method":"server/discover"})",
+           R"({"error":{"code":-32602,"message":"params._meta must name the protocol version as )"
+           R"(io.modelcontextprotocol/protocolVersion"},"id":7,"jsonrpc":"2.0"})"},
+          {stateless("8", "prompts/list", kStatelessMeta),
+           R"({"error":{"code":-32601,"message":"Method not found: prompts/list"},"id":8,"jsonrpc":"2.0"})"},
+          // Without the revision in _meta, the session's rules hold: initialize first.
+          {R"({"jsonrpc":"2.0","id":9,"method":"tools/list","params":{"_meta":{}}})",
+           R"({"error":{"code":-32600,"message":"Not initialized: send initialize first"},"id":9,"jsonrpc":"2.0"})"},
+      });
+  // A session opened with initialize serves stateless requests beside its own.
+  session.initialize("2024-11-05");
+  EXPECT_NE(session.send(stateless("10", "tools/list", kStatelessMeta)).find("resultType"),
+            std::string::npos);
 }
 
 }  // namespace
@@ -455,6 +562,99 @@ TEST(RunningCalls, ProgressIsNotifiedUnderTheRequestsTokenOnlyWhenOneIsGiven) {
     session.calls.wait_idle();
     EXPECT_EQ(session.take().size(), 1u) << meta;
   }
+}
+
+}  // namespace
+}  // namespace ombrix::mcp
+
+namespace ombrix::mcp {
+namespace {
+
+TEST(Backpressure, SubmittingWaitsWhileTheQueueIsFullAndStoppingEndsTheWait) {
+  for (const bool stop : {false, true}) {
+    LongCalls session;
+    session.server.handle(call("0"));
+    session.wait_started(1);
+    for (std::size_t i = 1; i <= CallQueue::kMaxWaitingCalls; ++i) {
+      session.server.handle(call(std::to_string(i)));
+    }
+    std::atomic<bool> handed_over = false;
+    std::thread reader([&] {
+      session.server.handle(call("\"last\""));
+      handed_over = true;
+    });
+    // Nothing can make room while the running call waits: the reader must still be held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(handed_over);
+    if (stop) {
+      session.calls.stop();
+      reader.join();
+      EXPECT_TRUE(session.take().empty());
+      continue;
+    }
+    session.poke(true);
+    reader.join();
+    session.calls.wait_idle();
+    const std::vector<std::string> posted = session.take();
+    ASSERT_EQ(posted.size(), CallQueue::kMaxWaitingCalls + 2);
+    EXPECT_NE(posted.back().find(R"("id":"last")"), std::string::npos);
+  }
+}
+
+TEST(LineLimit, NoAnswerIsLongerThanALineAReaderAccepts) {
+  constexpr std::size_t kLimit = LineReader::kMaxLineBytes;
+  const auto tool_call = [](int id) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":"apps"}})";
+  };
+  {
+    // Text and structured content: twice 9 MiB.
+    Session session;
+    session.initialize("2025-06-18");
+    json::Object large;
+    large.set("apps", std::string(9u << 20, 'a'));
+    session.handlers.answer = json::Value(std::move(large));
+    const std::string answer = session.send(tool_call(1));
+    EXPECT_LE(answer.size(), kLimit);
+    EXPECT_NE(answer.find(R"("isError":true)"), std::string::npos);
+    EXPECT_NE(answer.find("The result would be longer than the 16777216 bytes a message may hold"),
+              std::string::npos);
+  }
+  Session session;
+  session.initialize("2025-03-26");
+  json::Object large;
+  large.set("apps", std::string(1u << 20, 'a'));
+  session.handlers.answer = json::Value(std::move(large));
+  // Twenty answers of 1 MiB: the first that fit are kept, each later one is left out.
+  std::string batch = "[" + tool_call(1);
+  for (int id = 2; id <= 20; ++id) batch += "," + tool_call(id);
+  const std::string answer = session.send(batch + "]");
+  EXPECT_LE(answer.size(), kLimit);
+  const std::optional<json::Value> parsed = json::parse(answer);
+  ASSERT_TRUE(parsed && parsed->is_array());
+  const json::Array& answers = parsed->as_array();
+  ASSERT_EQ(answers.size(), 20u);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const json::Object& each = answers[i].as_object();
+    EXPECT_EQ(each.find("id")->to_double(), static_cast<double>(i + 1));
+    if (each.contains("result")) {
+      EXPECT_EQ(kept, i) << "an answer after one left out";
+      ++kept;
+    } else {
+      EXPECT_EQ(json::to_compact_string(*each.find("error")),
+                R"({"code":-32603,"message":"Answer left out: the batch's answers would be )"
+                R"(longer than 16777216 bytes"})");
+    }
+  }
+  EXPECT_EQ(kept, 15u);
+
+  // So many messages that even their errors could not fit: refused before any is served.
+  std::string tiny = "[1";
+  for (int i = 1; i < 200'000; ++i) tiny += ",1";
+  EXPECT_EQ(session.send(tiny + "]"),
+            R"({"error":{"code":-32600,"message":"A batch of 200000 messages could be answered )"
+            R"(with more than 16777216 bytes: send fewer at a time"},"id":null,"jsonrpc":"2.0"})");
 }
 
 }  // namespace

@@ -299,9 +299,9 @@ TEST(NativeJpegTest, MarkingAnswersAsTheSimulatedCaptureAndReleasesEverything) {
   const desktop::ElementMark marks[] = {{7, {2, 2, 30, 20}}};
   const auto marked = [&](const AgentContext& context) -> Outcome {
     auto image = desktop::capture_image(context, display, {40, 30});
-    if (auto* error = std::get_if<AgentError>(&image)) return *error;
-    return desktop::encode_marked_screenshot(context.platform.screen_capture,
-                                             std::get<desktop::ImageHandle>(image), 0.7, marks, {});
+    if (!image.ok()) return image.error();
+    return desktop::encode_marked_screenshot(context.platform.screen_capture, image.value(), 0.7,
+                                             marks, {});
   };
   const Outcome expected = marked(direct_context);
   ASSERT_TRUE(std::holds_alternative<json::Value>(expected));

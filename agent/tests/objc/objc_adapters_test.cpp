@@ -88,10 +88,10 @@ Outcome run(AgentContext& context, std::string_view request) {
 }
 
 std::string text(const Outcome& outcome) {
-  if (const auto* error = std::get_if<AgentError>(&outcome)) {
-    return std::string(error_code_text(error->code)) + ": " + error->message;
+  if (!outcome.ok()) {
+    return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
   }
-  return json::to_compact_string(std::get<json::Value>(outcome));
+  return json::to_compact_string(outcome.value());
 }
 
 TEST(ObjcWorkspaceTest, ApplicationCommandsAnswerAsOnTheSimulatedMac) {

@@ -40,10 +40,11 @@ TEST(AgentPermissions, ReportsTheSceneWithoutFailing) {
     std::string result;
   };
   const Case cases[] = {
-      {"", R"({"accessibility":true,"locked":false,"screenRecording":true})"},
+      {"", R"({"accessibility":true,"locked":false,"screenRecording":true,"secureInput":false})"},
       {R"({"locked": true, "permissions": {"accessibility": false, "screenRecording": false}})",
-       R"({"accessibility":false,"locked":true,"screenRecording":false})"},
-      {R"({"session": null})", R"({"accessibility":true,"locked":false,"screenRecording":true})"},
+       R"({"accessibility":false,"locked":true,"screenRecording":false,"secureInput":false})"},
+      {R"({"session": null})",
+       R"({"accessibility":true,"locked":false,"screenRecording":true,"secureInput":false})"},
   };
   for (const Case& c : cases) {
     const test::AgentRun run = run_agent(c.scene, {R"({"cmd":"permissions","id":7})"});

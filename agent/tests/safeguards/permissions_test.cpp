@@ -13,14 +13,14 @@ namespace {
 TEST(Permissions, ReportsEachStateFreshAndNeverFails) {
   test::SimulatedAgent agent(R"({"locked": true, "permissions": {"screenRecording": false}})");
   EXPECT_EQ(json::to_compact_string(permissions(agent.context())),
-            R"({"accessibility":true,"locked":true,"screenRecording":false})");
+            R"({"accessibility":true,"locked":true,"screenRecording":false,"secureInput":false})");
 
   sim::Scene& scene = agent.mac().scene();
   scene.accessibility = false;
   scene.screen_recording = true;
   scene.set_locked(false);
   EXPECT_EQ(json::to_compact_string(permissions(agent.context())),
-            R"({"accessibility":false,"locked":false,"screenRecording":true})");
+            R"({"accessibility":false,"locked":false,"screenRecording":true,"secureInput":false})");
 }
 
 TEST(Configure, ReplacesTheSetAndCollapsesDuplicates) {

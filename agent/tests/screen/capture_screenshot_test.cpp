@@ -77,9 +77,8 @@ TEST(CaptureScreenshotTest, EveryFailureGivesItsErrorAndReleasesEverything) {
     test::SimulatedAgent agent(scene(c.extra));
     const Outcome outcome =
         capture_screenshot(agent.context(), first_display(agent), {40, 30}, 0.7, 100ms);
-    const auto* error = std::get_if<AgentError>(&outcome);
-    ASSERT_NE(error, nullptr) << c.extra;
-    EXPECT_EQ(*error, (AgentError{c.code, c.message})) << c.extra;
+    ASSERT_FALSE(outcome.ok()) << c.extra;
+    EXPECT_EQ(outcome.error(), (AgentError{c.code, c.message})) << c.extra;
     // A late completion arrives after the wait gave up and is released on arrival.
     std::this_thread::sleep_for(c.extra.find("delayMs") != std::string::npos ? 400ms : 0ms);
     EXPECT_EQ(agent.capture().live_objects(), 0) << c.extra;
@@ -95,10 +94,9 @@ TEST(CaptureScreenshotTest, ContentThatComesWithAnErrorIsStillUsed) {
 
 // The decoded picture of a successful capture.
 sim::RgbImage picture_of(const Outcome& outcome) {
-  const auto* value = std::get_if<json::Value>(&outcome);
-  EXPECT_NE(value, nullptr);
-  if (value == nullptr) return {};
-  const json::Object& shot = value->as_object();
+  EXPECT_TRUE(outcome.ok());
+  if (!outcome.ok()) return {};
+  const json::Object& shot = outcome->as_object();
   EXPECT_EQ(shot.size(), 4u);
   EXPECT_EQ(shot.find("mimeType")->as_string(), "image/jpeg");
   const auto bytes = test::decode_base64(shot.find("b64")->as_string());

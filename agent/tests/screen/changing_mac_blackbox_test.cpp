@@ -95,7 +95,7 @@ TEST(ChangingMacAgentTest, WindowTitlesNeedScreenRecording) {
   EXPECT_NE(with.find(R"("title":"Inbox")"), std::string::npos) << with;
   EXPECT_EQ(without.find("title"), std::string::npos) << without;
   EXPECT_EQ(text(result(run.responses[1]).find("permissions")),
-            R"({"accessibility":true,"screenRecording":false})");
+            R"({"accessibility":true,"screenRecording":false,"secureInput":false})");
 }
 
 TEST(ChangingMacAgentTest, ElementCommandsSeeTheMacAsItIsNow) {

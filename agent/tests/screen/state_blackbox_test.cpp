@@ -68,13 +68,47 @@ TEST(StateAgentTest, RefusalsAnswerWithTheirCodeAndMessage) {
   }
 }
 
+// CGPreflightScreenCaptureAccess can answer no to a child process that holds the grant
+// (after an update, for a new binary path, after wake): the capture itself decides, and the
+// state's permissions say what it showed. Without the grant the capture is declined.
+TEST(StateAgentTest, APreflightThatSaysNoDoesNotBlockACaptureThatWorks) {
+  struct Case {
+    const char* permissions;
+    bool captured;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {R"({"screenRecording": true, "screenRecordingPreflight": false})", true,
+       R"({"accessibility":true,"screenRecording":true,"secureInput":false})"},
+      {R"({"screenRecording": false, "screenRecordingPreflight": false})", false, nullptr},
+      {R"({"screenRecording": false, "screenRecordingPreflight": true})", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.permissions);
+    const AgentRun run = run_agent(
+        state_scene(std::string(R"(, "permissions": )") + c.permissions),
+        {R"({"cmd":"state","elements":false,"id":1})", R"({"cmd":"permissions","id":2})"});
+    ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+    if (c.captured) {
+      const json::Object& state = result(run.responses[0]);
+      EXPECT_NE(state.find("screenshot"), nullptr);
+      EXPECT_EQ(text(state.find("permissions")), c.reported);
+    } else {
+      EXPECT_EQ(
+          text(object(run.responses[0]).find("error")),
+          R"({"code":"screen_recording_off","message":"Screen Recording permission is off"})");
+    }
+  }
+}
+
 TEST(StateAgentTest, WithoutPermissionsTheStateStillAnswers) {
   const AgentRun run = run_agent(
       state_scene(R"(, "permissions": {"accessibility": false, "screenRecording": false})"),
       {R"({"cmd":"state","screenshot":false,"id":1})"});
   ASSERT_EQ(run.responses.size(), 1u) << run.standard_error;
   const json::Object& state = result(run.responses[0]);
-  EXPECT_EQ(text(state.find("permissions")), R"({"accessibility":false,"screenRecording":false})");
+  EXPECT_EQ(text(state.find("permissions")),
+            R"({"accessibility":false,"screenRecording":false,"secureInput":false})");
   EXPECT_EQ(text(state.find("elements")), "<absent>");
   EXPECT_EQ(text(state.find("screenshot")), "<absent>");
   EXPECT_EQ(text(state.find("snapshot")), "1");

@@ -22,11 +22,11 @@ StateCommand request(bool screenshot = false) {
 }
 
 json::Object result_of(const Outcome& outcome) {
-  if (const auto* error = std::get_if<AgentError>(&outcome)) {
-    ADD_FAILURE() << "state failed: " << error->message;
+  if (!outcome.ok()) {
+    ADD_FAILURE() << "state failed: " << outcome.error().message;
     return {};
   }
-  return std::get<json::Value>(outcome).as_object();
+  return outcome.value().as_object();
 }
 
 std::string member(const json::Object& result, std::string_view name) {
@@ -49,7 +49,8 @@ TEST(StateCommandTest, AnswersWithTheWholeScreenState) {
             R"("bundleId":"com.editor","display":1,"id":101,"pid":10,"title":"Doc"},)"
             R"({"app":"Viewer","bounds":{"height":400,"width":500,"x":1200,"y":100},)"
             R"("bundleId":"com.viewer","display":2,"id":102,"pid":20,"title":"Photo"}])");
-  EXPECT_EQ(member(result, "permissions"), R"({"accessibility":true,"screenRecording":true})");
+  EXPECT_EQ(member(result, "permissions"),
+            R"({"accessibility":true,"screenRecording":true,"secureInput":false})");
   EXPECT_EQ(member(result, "frontmost"),
             R"({"bundleId":"com.editor","name":"Editor","passwordManager":false,"pid":10})");
   EXPECT_EQ(member(result, "snapshot"), "1");
@@ -165,8 +166,8 @@ TEST(StateCommandTest, FailuresLeaveThePreviousSnapshotInForce) {
     c.change(agent.mac().scene());
 
     const Outcome outcome = run_state(agent.context(), c.command, 200ms);
-    ASSERT_TRUE(std::holds_alternative<AgentError>(outcome)) << c.name;
-    EXPECT_EQ(std::get<AgentError>(outcome), c.expected) << c.name;
+    ASSERT_FALSE(outcome.ok()) << c.name;
+    EXPECT_EQ(outcome.error(), c.expected) << c.name;
     EXPECT_EQ(agent.context().snapshot.number, number) << c.name;
     std::vector<const void*> after;
     for (const auto& element : agent.context().snapshot.elements) after.push_back(element.get());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
+#include "call_control.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/state/state_command.h"
 #include "json/writer.h"
@@ -28,19 +31,29 @@ struct WaitRun {
     }
   }
 
-  std::string wait(const WaitCommand& request) {
+  // `stop_at`: when the client asks the wait to stop, by the manual clock.
+  std::string wait(const WaitCommand& request,
+                   std::optional<std::chrono::milliseconds> stop_at = std::nullopt) {
     agent.mac().begin_request();
-    const WaitClock wait_clock{[this] { return clock.now(); },
+    control.begin(nullptr);
+    agent.context().call_control = &control;
+    const auto started = clock.now();
+    const WaitClock wait_clock{[this, stop_at, started] {
+                                 const auto now = clock.now();
+                                 if (stop_at && now - started >= *stop_at) control.request_stop();
+                                 return now;
+                               },
                                [this](std::chrono::nanoseconds d) { clock.sleep_for(d); }};
     const Outcome outcome = run_wait(agent.context(), request, wait_clock);
-    if (const auto* error = std::get_if<AgentError>(&outcome)) {
-      return std::string(error_code_text(error->code)) + ": " + error->message;
+    if (!outcome.ok()) {
+      return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
     }
-    return json::to_compact_string(std::get<json::Value>(outcome));
+    return json::to_compact_string(outcome.value());
   }
 
   sim::ManualClock clock;
   test::SimulatedAgent agent;
+  CallControl control;
 };
 
 WaitCommand waiting(WaitFor until, std::uint64_t timeout_ms = 2000, std::uint64_t stable_ms = 300) {
@@ -127,6 +140,23 @@ TEST(WaitCommandTest, AHungApplicationCostsAtMostOneWalkBudgetPerPoll) {
   const long elapsed = std::stol(answer.substr(answer.rfind(':') + 1));
   EXPECT_GE(elapsed, 2000);
   EXPECT_LE(elapsed, 2000 + 2500);
+}
+
+TEST(WaitCommandTest, StopsBeforeItsNextPollAndWithinOneElementOfAWalk) {
+  // Idle: the stop asked at 450 ms is seen as the sleep to the poll at 500 ms ends.
+  WaitRun idle("");
+  EXPECT_EQ(idle.wait(waiting(WaitFor::kChange, 8000), std::chrono::milliseconds(450)),
+            "failed: Stopped after 500 of 8000 ms waited");
+  // The stop ends only that wait: the next runs to its timeout.
+  EXPECT_EQ(idle.wait(waiting(WaitFor::kChange, 300)), R"({"changed":false,"elapsedMs":300})");
+
+  // Every accessibility call takes 400 ms, so one walk would take its whole 2.5 s budget; the
+  // stop asked 1 s into the first ends it at the next element (then the window's title is read).
+  WaitRun slow(R"(, "axLatencyMs": 400)");
+  const std::string answer =
+      slow.wait(waiting(WaitFor::kChange, 8000), std::chrono::milliseconds(1000));
+  ASSERT_EQ(answer.rfind("failed: Stopped after ", 0), 0u) << answer;
+  EXPECT_LE(std::stol(answer.substr(22)), 1000 + 2 * 400) << answer;
 }
 
 }  // namespace

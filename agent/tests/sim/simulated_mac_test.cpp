@@ -402,10 +402,12 @@ TEST(SimulatedMacWindowServer, PostedEventsAreLoggedAndMoveThePointer) {
     lines.push_back(value->as_object());
   }
   std::filesystem::remove(path);
-  // The command key went to the frontmost application as its shortcut for what the key types.
+  // The command key went to the frontmost application as its shortcut for the attached text.
   auto text = [](const json::Object& record) { return json::to_compact_string(record); };
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(text(lines[3]), R"({"pid":1,"record":"shortcut","typed":"a"})");
+  EXPECT_EQ(text(lines[3]), R"({"pid":1,"record":"shortcut","typed":"h)"
+                            "\xEF\xBF\xBD"
+                            R"("})");
   lines.erase(lines.begin() + 3);
   EXPECT_EQ(text(lines[1]),
             R"({"button":0,"clickState":2,"field91":77,"field92":0,"flags":0,"keyCode":0,)"

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "json/reader.h"
+#include "protocol_exchanges.h"
 
 extern char** environ;
 
@@ -137,6 +138,7 @@ ProgramRun run_program(const std::string& program, std::string_view scene_json,
     if (errno != EINTR) throw std::runtime_error("cannot wait for the agent");
   }
   ProgramRun result{{}, read_file(output), read_file(events)};
+  keep_exchange(request_text, result.output);
   AgentRun& run = result.run;
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.responses = parse_lines(result.output);

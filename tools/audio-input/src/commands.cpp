@@ -14,10 +14,6 @@
 namespace ombrix::audio_input {
 namespace {
 
-constexpr char kUsage[] =
-    "usage: ombrix-audio-input default | set <device UID> | microphone-users | "
-    "audio-capture-access\n";
-
 AudioObjectPropertyAddress global_address(AudioObjectPropertySelector selector) {
   return {selector, kAudioObjectPropertyScopeGlobal, kAudioObjectPropertyElementMain};
 }
@@ -35,14 +31,41 @@ CFStringRef copy_string(AudioObjectID object, AudioObjectPropertySelector select
   return read_value(object, selector, value) ? value : nullptr;
 }
 
-bool print_string_property(AudioObjectID object, AudioObjectPropertySelector selector) {
+// The UID is the first field of `default`'s line: a tab or newline inside it would be read as
+// the end of the field, so those and the backslash are written as \t, \n and \\.
+void print_field(const char* text) {
+  for (; *text != '\0'; ++text) {
+    switch (*text) {
+      case '\t':
+        std::fputs("\\t", stdout);
+        break;
+      case '\n':
+        std::fputs("\\n", stdout);
+        break;
+      case '\\':
+        std::fputs("\\\\", stdout);
+        break;
+      default:
+        std::fputc(*text, stdout);
+    }
+  }
+}
+
+enum class Shown { kAsIs, kAsField };
+
+bool print_string_property(AudioObjectID object, AudioObjectPropertySelector selector,
+                           Shown shown) {
   CFStringRef value = copy_string(object, selector);
   if (value == nullptr) return false;
   char text[1024];
   const bool converted = CFStringGetCString(value, text, sizeof text, kCFStringEncodingUTF8);
   CFRelease(value);
   if (!converted) return false;
-  std::fputs(text, stdout);
+  if (shown == Shown::kAsField) {
+    print_field(text);
+  } else {
+    std::fputs(text, stdout);
+  }
   return true;
 }
 
@@ -53,9 +76,13 @@ int print_default_input() {
     std::fputs("this Mac has no default input device\n", stderr);
     return kExitPlatformFailure;
   }
-  if (!print_string_property(device, kAudioDevicePropertyDeviceUID)) return kExitPlatformFailure;
+  if (!print_string_property(device, kAudioDevicePropertyDeviceUID, Shown::kAsField)) {
+    return kExitPlatformFailure;
+  }
   std::fputc('\t', stdout);
-  if (!print_string_property(device, kAudioObjectPropertyName)) return kExitPlatformFailure;
+  if (!print_string_property(device, kAudioObjectPropertyName, Shown::kAsIs)) {
+    return kExitPlatformFailure;
+  }
   std::fputc('\n', stdout);
   return kExitSuccess;
 }
@@ -63,7 +90,11 @@ int print_default_input() {
 int set_default_input(const char* uid) {
   CFStringRef uid_string =
       CFStringCreateWithCString(kCFAllocatorDefault, uid, kCFStringEncodingUTF8);
-  if (uid_string == nullptr) return kExitPlatformFailure;
+  if (uid_string == nullptr) {
+    // The UID itself is not echoed: it is not text that can be shown.
+    std::fputs("the UID is not valid UTF-8\n", stderr);
+    return kExitPlatformFailure;
+  }
   AudioObjectID device = kAudioObjectUnknown;
   auto size = static_cast<UInt32>(sizeof device);
   auto address = global_address(kAudioHardwarePropertyTranslateUIDToDevice);

@@ -97,7 +97,8 @@ TEST_F(AudioInputTool, AnythingButOneCommandPrintsUsage) {
       {"Default"},
       {"list"},
       {"microphone", "users"},
-      {"--help"},
+      {"--help", "default"},
+      {"-h"},
       {""},
   };
   for (const auto& arguments : cases) {
@@ -106,6 +107,32 @@ TEST_F(AudioInputTool, AnythingButOneCommandPrintsUsage) {
     expect_run(run(arguments), {shown.c_str(), arguments, 64, "", kUsage});
   }
   EXPECT_EQ(read_state(), kTwoDevices) << "usage errors change nothing";
+}
+
+TEST_F(AudioInputTool, HelpAndVersionAnswerOnStandardOutput) {
+  write_state(kTwoDevices);
+  const ToolRun help = run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with(kUsage)) << help.out;
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  expect_run(run({"--version"}),
+             {"version", {}, 0, "ombrix-audio-input (Ombrix) " OMBRIX_VERSION "\n", ""});
+}
+
+// `default` writes "UID<tab>name<newline>": a UID holding a tab, a newline or a backslash is
+// escaped so that the line still splits at its first tab.
+TEST_F(AudioInputTool, DefaultEscapesTheUidField) {
+  const std::string device = R"({"defaultInput":5,"devices":[{"id":5,"name":"n","uid":)";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"("a\tb")", "a\\tb\tn\n"},
+      {R"("a\nb")", "a\\nb\tn\n"},
+      {R"("a\\tb")", "a\\\\tb\tn\n"},
+  };
+  for (const auto& [uid, out] : cases) {
+    expect_run(run_with_state(device + uid + "}]}", {"default"}),
+               {uid.c_str(), {"default"}, 0, out, ""});
+  }
 }
 
 TEST_F(AudioInputTool, DefaultPrintsUidTabNameUnescaped) {
@@ -162,6 +189,7 @@ TEST_F(AudioInputTool, SetFailuresLeaveTheDefaultAlone) {
       {kTwoDevices,
        {"unknown UID", {"set", "Nope \"x\""}, 2, "", "no input device has the UID Nope \"x\"\n"}},
       {kTwoDevices, {"empty UID", {"set", ""}, 2, "", "no input device has the UID \n"}},
+      {kTwoDevices, {"UID not UTF-8", {"set", "mic\xff"}, 1, "", "the UID is not valid UTF-8\n"}},
       {kTwoDevices,
        {"UIDs are case-sensitive",
         {"set", "builtinmicrophonedevice"},

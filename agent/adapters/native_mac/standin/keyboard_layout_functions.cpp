@@ -78,6 +78,10 @@ void* TISGetInputSourceProperty(TISInputSourceRef inputSource, CFStringRef prope
   return const_cast<__CFData*>(inputSource->layout_data.get());
 }
 
+Boolean IsSecureEventInputEnabled(void) {
+  return bound_mac().is_secure_event_input_enabled();
+}
+
 // ANSI, as any keyboard type serves the simulated Mac's layouts.
 UInt8 LMGetKbdType(void) {
   return 40;

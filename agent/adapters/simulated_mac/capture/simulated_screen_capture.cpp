@@ -137,6 +137,16 @@ void SimulatedScreenCapture::get_shareable_content(bool, bool,
     content->applications.push_back({app.bundle_id, adopt<desktop::CaptureApplicationHandle>(
                                                         new SimApplicationObject(live_, app.pid))});
   }
+  // Without the grant, as on a Mac, the content is declined whatever the preflight said.
+  if (!scene.screen_recording) {
+    const CompletionScript declined{
+        script.content.delay,
+        desktop::CaptureError{desktop::kCaptureErrorUserDeclined,
+                              "The user declined TCCs for application, window, display capture"},
+        false, script.content.never};
+    schedule(queue_, declined, std::move(completion), shared);
+    return;
+  }
   schedule(queue_, script.content, std::move(completion), shared);
 }
 

@@ -18,11 +18,10 @@ constexpr auto kQuitWait = std::chrono::seconds(2);
 constexpr auto kQuitPoll = std::chrono::milliseconds(50);
 
 template <AppAction action>
-std::variant<RunningApp, AgentError> guarded_app(AgentContext& context,
-                                                 const AppActionCommand<action>& command) {
-  auto found = running_app_named(context, command.name, command.bundle_id);
-  if (auto* error = std::get_if<AgentError>(&found)) return std::move(*error);
-  if (auto refusal = guard_action(context, std::nullopt, std::get<RunningApp>(found).pid)) {
+Result<RunningApp> guarded_app(AgentContext& context, const AppActionCommand<action>& command) {
+  Result<RunningApp> found = running_app_named(context, command.name, command.bundle_id);
+  if (!found.ok()) return found;
+  if (auto refusal = guard_action(context, std::nullopt, found.value().pid)) {
     return std::move(*refusal);
   }
   return found;
@@ -61,9 +60,9 @@ json::Value app_answer(std::string_view member, const RunningApp& app) {
 }  // namespace
 
 Outcome quit(AgentContext& context, const QuitCommand& command) {
-  auto found = guarded_app(context, command);
-  if (auto* error = std::get_if<AgentError>(&found)) return std::move(*error);
-  const RunningApp& app = std::get<RunningApp>(found);
+  Result<RunningApp> found = guarded_app(context, command);
+  if (!found.ok()) return std::move(found).error();
+  const RunningApp& app = found.value();
   Platform& platform = context.platform;
   if (!platform.workspace.terminate(app.handle)) {
     return AgentError{ErrorCode::kFailed, app.name + " could not be asked to quit"};
@@ -88,9 +87,9 @@ Outcome quit(AgentContext& context, const QuitCommand& command) {
 }
 
 Outcome hide(AgentContext& context, const HideCommand& command) {
-  auto found = guarded_app(context, command);
-  if (auto* error = std::get_if<AgentError>(&found)) return std::move(*error);
-  const RunningApp& app = std::get<RunningApp>(found);
+  Result<RunningApp> found = guarded_app(context, command);
+  if (!found.ok()) return std::move(found).error();
+  const RunningApp& app = found.value();
   if (!context.platform.workspace.hide(app.handle)) {
     return AgentError{ErrorCode::kFailed, app.name + " did not hide"};
   }
@@ -98,9 +97,9 @@ Outcome hide(AgentContext& context, const HideCommand& command) {
 }
 
 Outcome unhide(AgentContext& context, const UnhideCommand& command) {
-  auto found = guarded_app(context, command);
-  if (auto* error = std::get_if<AgentError>(&found)) return std::move(*error);
-  const RunningApp& app = std::get<RunningApp>(found);
+  Result<RunningApp> found = guarded_app(context, command);
+  if (!found.ok()) return std::move(found).error();
+  const RunningApp& app = found.value();
   if (!context.platform.workspace.unhide(app.handle)) {
     return AgentError{ErrorCode::kFailed, app.name + " did not unhide"};
   }

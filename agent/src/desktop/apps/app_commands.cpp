@@ -119,9 +119,8 @@ Outcome open(AgentContext& context, const OpenCommand& command) {
   return AgentError{ErrorCode::kBadRequest, "name, bundleId or url is required"};
 }
 
-std::variant<RunningApp, AgentError> running_app_named(
-    AgentContext& context, const std::optional<std::string>& name,
-    const std::optional<std::string>& bundle_id) {
+Result<RunningApp> running_app_named(AgentContext& context, const std::optional<std::string>& name,
+                                     const std::optional<std::string>& bundle_id) {
   if (!name && !bundle_id) {
     return AgentError{ErrorCode::kBadRequest, "name or bundleId is required"};
   }
@@ -142,9 +141,9 @@ std::variant<RunningApp, AgentError> running_app_named(
 }
 
 Outcome activate(AgentContext& context, const ActivateCommand& command) {
-  auto found = running_app_named(context, command.name, command.bundle_id);
-  if (auto* error = std::get_if<AgentError>(&found)) return std::move(*error);
-  const RunningApp& chosen = std::get<RunningApp>(found);
+  Result<RunningApp> found = running_app_named(context, command.name, command.bundle_id);
+  if (!found.ok()) return std::move(found).error();
+  const RunningApp& chosen = found.value();
   context.platform.workspace.unhide(chosen.handle);
   if (!bring_to_front(context.platform, chosen)) {
     return AgentError{ErrorCode::kFailed, chosen.name + " did not come to the front"};

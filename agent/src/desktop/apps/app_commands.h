@@ -28,9 +28,8 @@ Outcome open(AgentContext& context, const OpenCommand& command);
 
 // The first regular application with the bundle identifier (exact) or the name (any case);
 // bad_request without either, password_manager for one in the set, not_found when none runs.
-std::variant<RunningApp, AgentError> running_app_named(AgentContext& context,
-                                                       const std::optional<std::string>& name,
-                                                       const std::optional<std::string>& bundle_id);
+Result<RunningApp> running_app_named(AgentContext& context, const std::optional<std::string>& name,
+                                     const std::optional<std::string>& bundle_id);
 
 // Unhides the first matching regular application and brings all its windows
 // to the front.

@@ -22,7 +22,7 @@ std::optional<bool> read_bool_attribute(Accessibility& ax, const ElementHandle& 
   return bool_from_value(copy_attribute(ax, element, attribute));
 }
 
-std::optional<Frame> read_frame(Accessibility& ax, const ElementHandle& element) {
+std::optional<Rect> read_frame(Accessibility& ax, const ElementHandle& element) {
   const auto position = copy_attribute(ax, element, "AXPosition");
   const auto size = copy_attribute(ax, element, "AXSize");
   return frame_from_values(position, size);
@@ -42,13 +42,13 @@ std::optional<bool> bool_from_value(const std::optional<PlatformValue>& value) {
   return *flag;
 }
 
-std::optional<Frame> frame_from_values(const std::optional<PlatformValue>& position,
-                                       const std::optional<PlatformValue>& size) {
+std::optional<Rect> frame_from_values(const std::optional<PlatformValue>& position,
+                                      const std::optional<PlatformValue>& size) {
   if (!position || !size) return std::nullopt;
   const std::optional<Point> origin = position->point();
   const std::optional<Size> extent = size->size();
   if (!origin || !extent) return std::nullopt;
-  return Frame{origin->x, origin->y, extent->width, extent->height};
+  return Rect{origin->x, origin->y, extent->width, extent->height};
 }
 
 std::vector<const ElementHandle*> element_list(const PlatformValue& value) {

@@ -24,13 +24,13 @@ std::optional<std::string> read_text_attribute(Accessibility& ax, const ElementH
 std::optional<bool> read_bool_attribute(Accessibility& ax, const ElementHandle& element,
                                         std::string_view attribute);
 // AXPosition and AXSize together; absent unless both read as a point and a size.
-std::optional<Frame> read_frame(Accessibility& ax, const ElementHandle& element);
+std::optional<Rect> read_frame(Accessibility& ax, const ElementHandle& element);
 
 // The conversions behind the readers, for values already copied (one by one or batched).
 std::optional<std::string> text_from_value(const std::optional<PlatformValue>& value);
 std::optional<bool> bool_from_value(const std::optional<PlatformValue>& value);
-std::optional<Frame> frame_from_values(const std::optional<PlatformValue>& position,
-                                       const std::optional<PlatformValue>& size);
+std::optional<Rect> frame_from_values(const std::optional<PlatformValue>& position,
+                                      const std::optional<PlatformValue>& size);
 
 // The elements held by an array value, borrowed from it (the array must outlive the list);
 // empty for any other kind. Entries that are not elements are skipped.

@@ -15,7 +15,7 @@ std::int64_t round_coordinate(double value) {
   return static_cast<std::int64_t>(rounded);
 }
 
-json::Value frame_json(const Frame& frame) {
+json::Value frame_json(const Rect& frame) {
   json::Object object;
   object.reserve(4);
   // In key order, so that each member is appended.

@@ -7,13 +7,10 @@
 
 namespace ombrix::desktop {
 
-// An element's rectangle in global screen points: top-left origin, y downwards.
-using Frame = Rect;
-
 // Rounds half away from zero, then saturates to the signed 64-bit range; NaN gives 0.
 std::int64_t round_coordinate(double value);
 
 // {"height","width","x","y"}, every member rounded by round_coordinate.
-json::Value frame_json(const Frame& frame);
+json::Value frame_json(const Rect& frame);
 
 }  // namespace ombrix::desktop

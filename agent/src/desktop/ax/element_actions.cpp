@@ -37,23 +37,22 @@ const ElementHandle& bounded(Accessibility& accessibility, const ElementHandle& 
 
 Outcome press(AgentContext& context, const PressCommand& command) {
   auto resolved = resolve_element(context, command.element, command.snapshot);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
+  if (!resolved.ok()) return std::move(resolved).error();
   // No point and no process: the guard tests the frontmost application.
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
-  const AxError result = accessibility.perform_action(
-      bounded(accessibility, *std::get<const ElementHandle*>(resolved)), "AXPress");
+  const AxError result =
+      accessibility.perform_action(bounded(accessibility, *resolved.value()), "AXPress");
   return answer(result, "The element did not accept a press ");
 }
 
 Outcome set_value(AgentContext& context, const SetValueCommand& command) {
   auto resolved = resolve_element(context, command.element, command.snapshot);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
+  if (!resolved.ok()) return std::move(resolved).error();
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
   const AxError result = accessibility.set_attribute_value(
-      bounded(accessibility, *std::get<const ElementHandle*>(resolved)), "AXValue",
-      PlatformValue(command.value));
+      bounded(accessibility, *resolved.value()), "AXValue", PlatformValue(command.value));
   return answer(result, "That element's value cannot be set ");
 }
 

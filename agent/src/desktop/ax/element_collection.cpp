@@ -109,7 +109,7 @@ const Role* find_role(const std::optional<std::string>& role) {
 }
 
 // Positive-area overlap; touching an edge is not enough.
-bool overlaps(const Frame& visible, const Frame& frame) {
+bool overlaps(const Rect& visible, const Rect& frame) {
   return visible.x < frame.x + frame.width && frame.x < visible.x + visible.width &&
          visible.y < frame.y + frame.height && frame.y < visible.y + visible.height;
 }
@@ -123,7 +123,8 @@ class Walk {
   void visit(const ElementHandle& node, int depth) {
     if (collection_.truncated) return;
     if (depth > kMaxWalkDepth || collection_.elements.size() >= options_.max_elements ||
-        options_.clock() > options_.deadline) {
+        options_.clock() > options_.deadline ||
+        (options_.control != nullptr && options_.control->stop_requested())) {
       collection_.truncated = true;
       return;
     }
@@ -154,7 +155,7 @@ class Walk {
     const Role* entry = find_role(role);
     if (!entry) return;
     const auto position = attributes.take(kPosition);
-    const std::optional<Frame> frame = frame_from_values(position, attributes.take(kSize));
+    const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
     if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return;
     if (!overlaps(options_.visible, *frame)) return;
     std::optional<std::string> value;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call_control.h"
 #include "desktop/attributes/frame.h"
 #include "json/value.h"
 #include "ports/accessibility.h"
@@ -52,7 +53,7 @@ struct PreparedQuery;
 
 struct WalkOptions {
   // Only elements overlapping this rectangle are selected.
-  Frame visible;
+  Rect visible;
   // When given, only the elements it matches are selected (and counted against max_elements).
   const PreparedQuery* query = nullptr;
   std::uint64_t max_elements = kDefaultMaxElements;
@@ -60,6 +61,8 @@ struct WalkOptions {
   // Read once at the start of every visit; tests pass their own to cross the deadline.
   MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
   AttributeReading reading = AttributeReading::kBatched;
+  // Asked to stop, the walk ends at its next visit, as truncated; none for the line protocol.
+  const CallControl* control = nullptr;
 };
 
 // The deadline of a walk that starts at `start`.

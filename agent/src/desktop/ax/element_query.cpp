@@ -5,7 +5,7 @@
 
 namespace ombrix::desktop {
 
-std::variant<PreparedQuery, AgentError> prepare_query(const ElementQuery& query) {
+Result<PreparedQuery> prepare_query(const ElementQuery& query) {
   PreparedQuery prepared;
   if (query.text) prepared.lowered_text = full_lowercase(*query.text);
   if (query.role) {

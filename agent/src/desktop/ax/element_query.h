@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "protocol/agent_error.h"
 #include "protocol/command.h"
@@ -20,7 +19,7 @@ struct PreparedQuery {
 
 // bad_request "Unknown role " + the name as given when the role is not one `state` lists
 // (names compare in any ASCII letter case, with or without the AX prefix).
-std::variant<PreparedQuery, AgentError> prepare_query(const ElementQuery& query);
+Result<PreparedQuery> prepare_query(const ElementQuery& query);
 
 // Whether an element with these texts (absent ones empty) is one the query asks for: its role
 // is the query's, and its label, value or description contains the query's text in any case.

@@ -15,8 +15,7 @@ AgentError no_such_element() {
 }
 
 // The listed reference that `target` names, or the error that refuses it.
-std::variant<const ElementHandle*, AgentError> listed_element(const Snapshot& snapshot,
-                                                              const ElementTarget& target) {
+Result<const ElementHandle*> listed_element(const Snapshot& snapshot, const ElementTarget& target) {
   // A negative snapshot number never matches.
   if (target.snapshot < 0 || static_cast<std::uint64_t>(target.snapshot) != snapshot.number) {
     return stale_snapshot();
@@ -38,21 +37,19 @@ std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid) {
   return snapshot.number;
 }
 
-std::variant<Point, AgentError> resolve_point(AgentContext& context, const Target& target) {
+Result<Point> resolve_point(AgentContext& context, const Target& target) {
   if (const auto* point = std::get_if<PointTarget>(&target)) return Point{point->x, point->y};
   auto listed = listed_element(context.snapshot, std::get<ElementTarget>(target));
-  if (auto* error = std::get_if<AgentError>(&listed)) return std::move(*error);
-  const std::optional<Frame> frame =
-      read_frame(context.platform.accessibility, *std::get<const ElementHandle*>(listed));
+  if (!listed.ok()) return std::move(listed).error();
+  const std::optional<Rect> frame = read_frame(context.platform.accessibility, *listed.value());
   if (!frame) return AgentError{ErrorCode::kNotFound, "That element has no position"};
   return Point{frame->x + frame->width * 0.5, frame->y + frame->height * 0.5};
 }
 
-std::variant<const ElementHandle*, AgentError> resolve_element(AgentContext& context,
-                                                               std::int64_t element,
-                                                               std::int64_t snapshot) {
+Result<const ElementHandle*> resolve_element(AgentContext& context, std::int64_t element,
+                                             std::int64_t snapshot) {
   auto listed = listed_element(context.snapshot, ElementTarget{element, snapshot});
-  if (std::holds_alternative<AgentError>(listed)) return listed;
+  if (!listed.ok()) return listed;
   if (!running_app_for_pid(context.platform.workspace, context.snapshot.pid)) {
     return AgentError{ErrorCode::kStale, "The app of that screen state has quit"};
   }

@@ -18,12 +18,11 @@ std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid);
 
 // The place a pointer action aims at: a point as given, or the centre of the element's
 // frame read now from the live element.
-std::variant<Point, AgentError> resolve_point(AgentContext& context, const Target& target);
+Result<Point> resolve_point(AgentContext& context, const Target& target);
 
 // The element an element action works on, borrowed from the snapshot (valid until the next
 // state command), provided its application still runs.
-std::variant<const ElementHandle*, AgentError> resolve_element(AgentContext& context,
-                                                               std::int64_t element,
-                                                               std::int64_t snapshot);
+Result<const ElementHandle*> resolve_element(AgentContext& context, std::int64_t element,
+                                             std::int64_t snapshot);
 
 }  // namespace ombrix::desktop

@@ -15,7 +15,7 @@ namespace {
 
 // What a completion handler hands over: the object, or the capture's error.
 template <typename HandleType>
-using Delivery = std::variant<HandleType, AgentError>;
+using Delivery = Result<HandleType>;
 
 AgentError failed(std::string message) {
   return {ErrorCode::kFailed, std::move(message)};
@@ -25,9 +25,10 @@ AgentError screen_recording_off() {
   return {ErrorCode::kScreenRecordingOff, "Screen Recording permission is off"};
 }
 
-// The preflight answer is cached per process and stays yes after the user
-// revokes the permission; the capture itself then declines, and that is the
-// same missing permission, not a failure.
+// The preflight is no guide either way: it stays yes after the user revokes the
+// permission, and says no to a child process that holds the grant (after an
+// update, for a new binary, after wake). So the capture is always tried, and
+// only its own refusal for want of the permission is screen_recording_off.
 AgentError capture_error(std::optional<CaptureError> error, const char* missing) {
   if (!error) return failed(missing);
   if (error->code == kCaptureErrorUserDeclined) return screen_recording_off();
@@ -59,18 +60,14 @@ std::optional<Delivery<HandleType>> await_object(
 Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& display, PixelSize size,
                            double quality, std::chrono::steady_clock::duration limit) {
   auto image = capture_image(context, display, size, limit);
-  if (auto* error = std::get_if<AgentError>(&image)) return std::move(*error);
-  return encode_screenshot(context.platform.screen_capture, std::get<ImageHandle>(image), quality);
+  if (!image.ok()) return std::move(image).error();
+  return encode_screenshot(context.platform.screen_capture, image.value(), quality);
 }
 
-std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
-                                                    const DisplayInfo& display, PixelSize size,
-                                                    std::chrono::steady_clock::duration limit,
-                                                    const std::optional<Rect>& area) {
+Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
+                                  PixelSize size, std::chrono::steady_clock::duration limit,
+                                  const std::optional<Rect>& area) {
   const std::vector<std::string> excluded = password_manager_list(context);
-  if (!context.platform.window_server.preflight_screen_capture_access()) {
-    return screen_recording_off();
-  }
   ScreenCapture& capture = context.platform.screen_capture;
 
   auto content = await_object<ShareableContentHandle>(
@@ -80,7 +77,7 @@ std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
       },
       "no shareable content", limit);
   if (!content) return failed("The screen did not answer in time");
-  if (auto* error = std::get_if<AgentError>(&*content)) return std::move(*error);
+  if (!content->ok()) return std::move(*content).error();
   const auto& shareable = std::get<ShareableContentHandle>(*content);
 
   const auto displays = capture.displays(shareable);
@@ -111,8 +108,8 @@ std::variant<ImageHandle, AgentError> capture_image(const AgentContext& context,
       },
       "no image", limit);
   if (!image) return failed("The screenshot did not finish");
-  if (auto* error = std::get_if<AgentError>(&*image)) return std::move(*error);
-  return std::get<ImageHandle>(std::move(*image));
+  if (!image->ok()) return std::move(*image).error();
+  return std::move(*image).value();
 }
 
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& picture, double quality) {

@@ -23,10 +23,10 @@ Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& displ
 
 // The two halves of capture_screenshot: the picture (of `area` only, in global points within
 // the display, when given), and its screenshot object.
-std::variant<ImageHandle, AgentError> capture_image(
-    const AgentContext& context, const DisplayInfo& display, PixelSize size,
-    std::chrono::steady_clock::duration limit = kCompletionLimit,
-    const std::optional<Rect>& area = std::nullopt);
+Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
+                                  PixelSize size,
+                                  std::chrono::steady_clock::duration limit = kCompletionLimit,
+                                  const std::optional<Rect>& area = std::nullopt);
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality);
 
 // The screenshot object of `image` with `marks` drawn onto its pixels, nothing

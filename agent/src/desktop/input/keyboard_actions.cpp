@@ -9,6 +9,7 @@
 #include "desktop/input/stop_points.h"
 #include "desktop/input/typing_text.h"
 #include "desktop/safeguards/guard.h"
+#include "desktop/safeguards/secure_input.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -28,7 +29,12 @@ void post_text_event(const EventPoster& poster, std::u16string_view chunk, bool 
                      std::optional<Pid> process) {
   EventHandle event =
       poster.window_server.create_keyboard_event(poster.source, kTypingKeyCode, key_down);
-  if (event) poster.window_server.set_unicode_string(event, chunk);
+  if (event) {
+    poster.window_server.set_unicode_string(event, chunk);
+    // Without flags of its own the event carries the modifiers the user holds, and a typed q
+    // under a held Command quits the front application.
+    poster.window_server.set_flags(event, 0);
+  }
   deliver_event(poster, std::move(event), process);
 }
 
@@ -43,11 +49,12 @@ void press_key(const EventPoster& poster, std::uint16_t key_code, std::uint64_t 
 Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& pause) {
   const std::optional<std::uint16_t> code = key_code_for(command.key);
   if (!code) return AgentError{ErrorCode::kBadRequest, "Unknown key " + command.key};
-  auto modifiers = modifier_flags(command.modifiers);
-  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
-  const std::uint64_t flags = std::get<std::uint64_t>(modifiers);
+  Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
+  if (!modifiers.ok()) return std::move(modifiers).error();
+  const std::uint64_t flags = modifiers.value();
   const std::optional<Pid> process = background_process(command.background);
   if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
+  if (auto refusal = refuse_keystrokes_under_secure_input(context)) return std::move(*refusal);
 
   const bool with_command = (flags & *modifier_flag_for("command")) != 0;
   const std::uint16_t layout_code =
@@ -59,8 +66,8 @@ Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& 
 Outcome type(AgentContext& context, const TypeCommand& command, const EventPause& pause) {
   const std::optional<Pid> process = background_process(command.background);
   // A long text takes seconds; whatever comes to the front meanwhile (a password manager, the
-  // lock screen) must not receive the rest, so the guard runs again before every chunk and
-  // every Return, the first time before any event.
+  // lock screen, a secure field) must not receive the rest, so the guards run again before
+  // every chunk and every Return, the first time before any event.
   const EventPoster poster = poster_for(context, pause);
   const std::size_t total = count_scalar_values(command.text);
   std::size_t typed = 0;
@@ -72,6 +79,9 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
     if (!first) {
       if (stop_requested(context)) return stopped();
       if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
+      if (auto refusal = refuse_keystrokes_under_secure_input(context)) {
+        return std::move(*refusal);
+      }
       press_key(poster, RETURN_KEY_CODE, 0, process);
       report_progress(context, ++typed, total);
     }
@@ -80,6 +90,9 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
     for (std::u16string_view chunk : utf16_chunks(units)) {
       if (stop_requested(context)) return stopped();
       if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
+      if (auto refusal = refuse_keystrokes_under_secure_input(context)) {
+        return std::move(*refusal);
+      }
       post_text_event(poster, chunk, true, process);
       post_text_event(poster, chunk, false, process);
       typed += count_scalar_values(chunk);

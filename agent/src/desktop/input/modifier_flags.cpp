@@ -6,7 +6,7 @@
 
 namespace ombrix::desktop {
 
-std::variant<std::uint64_t, AgentError> modifier_flags(const std::vector<std::string>& names) {
+Result<std::uint64_t> modifier_flags(const std::vector<std::string>& names) {
   std::uint64_t flags = 0;
   for (const std::string& name : names) {
     const std::optional<std::uint64_t> flag = modifier_flag_for(name);

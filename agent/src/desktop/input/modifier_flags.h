@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "protocol/agent_error.h"
@@ -11,6 +10,6 @@ namespace ombrix::desktop {
 
 // The event flags of modifier names as `key` takes them (exact, case-sensitive), or
 // bad_request "Unknown modifier " + the first unknown name as given.
-std::variant<std::uint64_t, AgentError> modifier_flags(const std::vector<std::string>& names);
+Result<std::uint64_t> modifier_flags(const std::vector<std::string>& names);
 
 }  // namespace ombrix::desktop

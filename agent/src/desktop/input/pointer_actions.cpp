@@ -39,8 +39,9 @@ std::uint32_t button_up_type(std::uint32_t button) {
   return button < 2 ? 2 * button + 2 : kOtherMouseUp;
 }
 
-// The pointer events of one action: its button and the modifier flags every event carries
-// (none set when no modifier is held, as before modifiers existed).
+// The pointer events of one action: its button and the modifier flags every event carries.
+// The flags are always set: the source's HID state would add the modifiers the user holds, and
+// a held Control makes a click secondary.
 struct MouseEvents {
   const EventPoster& poster;
   std::uint32_t button = 0;
@@ -49,10 +50,9 @@ struct MouseEvents {
   EventHandle make(std::uint32_t type, Point location, std::int64_t click_state) const {
     EventHandle event =
         poster.window_server.create_mouse_event(poster.source, type, location, button);
-    if (event) {
-      poster.window_server.set_integer_field(event, kClickStateField, click_state);
-      if (flags != 0) poster.window_server.set_flags(event, flags);
-    }
+    if (!event) return event;
+    poster.window_server.set_integer_field(event, kClickStateField, click_state);
+    poster.window_server.set_flags(event, flags);
     return event;
   }
   void post(std::uint32_t type, Point location, std::int64_t click_state,
@@ -73,12 +73,11 @@ std::optional<AgentError> refuse_drop_target(AgentContext& context, Point end) {
 }
 
 // The point a click or scroll aims at, once the guards allow input there.
-std::variant<Point, AgentError> guarded_point(AgentContext& context, const Target& target,
-                                              const std::optional<WindowTarget>& background) {
+Result<Point> guarded_point(AgentContext& context, const Target& target,
+                            const std::optional<WindowTarget>& background) {
   auto resolved = resolve_point(context, target);
-  if (std::holds_alternative<AgentError>(resolved)) return resolved;
-  if (auto refusal =
-          guard_action(context, std::get<Point>(resolved), background_process(background))) {
+  if (!resolved.ok()) return resolved;
+  if (auto refusal = guard_action(context, resolved.value(), background_process(background))) {
     return std::move(*refusal);
   }
   return resolved;
@@ -104,15 +103,15 @@ Point drag_step(Point start, Point end, int k) {
 }
 
 Outcome click(AgentContext& context, const ClickCommand& command, const EventPause& pause) {
-  auto modifiers = modifier_flags(command.modifiers);
-  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
+  Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
+  if (!modifiers.ok()) return std::move(modifiers).error();
   auto resolved = guarded_point(context, command.target, command.background);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
-  const Point point = std::get<Point>(resolved);
+  if (!resolved.ok()) return std::move(resolved).error();
+  const Point point = resolved.value();
 
   const EventPoster poster = poster_for(context, pause);
   const std::uint32_t button = button_number(command.button);
-  const MouseEvents events{poster, button, std::get<std::uint64_t>(modifiers)};
+  const MouseEvents events{poster, button, modifiers.value()};
   if (!command.background) events.move_to(point);
   for (std::int64_t i = 1; i <= command.count; ++i) {
     if (stop_requested(context)) {
@@ -127,16 +126,16 @@ Outcome click(AgentContext& context, const ClickCommand& command, const EventPau
 
 Outcome move(AgentContext& context, const MoveCommand& command, const EventPause& pause) {
   auto resolved = guarded_point(context, command.target, std::nullopt);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
-  const Point point = std::get<Point>(resolved);
+  if (!resolved.ok()) return std::move(resolved).error();
+  const Point point = resolved.value();
   const EventPoster poster = poster_for(context, pause);
   MouseEvents{poster, kLeftButton, 0}.move_to(point);
   return at_answer(point);
 }
 
 Outcome drag(AgentContext& context, const DragCommand& command, const EventPause& pause) {
-  auto modifiers = modifier_flags(command.modifiers);
-  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
+  Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
+  if (!modifiers.ok()) return std::move(modifiers).error();
   const Point start{command.from_x, command.from_y};
   const Point end{command.to_x, command.to_y};
   if (auto refusal = guard_action(context, start, background_process(command.background))) {
@@ -145,7 +144,7 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
   if (auto refusal = refuse_drop_target(context, end)) return std::move(*refusal);
 
   const EventPoster poster = poster_for(context, pause);
-  const MouseEvents events{poster, kLeftButton, std::get<std::uint64_t>(modifiers)};
+  const MouseEvents events{poster, kLeftButton, modifiers.value()};
   if (!command.background) events.move_to(start);
   events.post(button_down_type(kLeftButton), start, 1, command.background);
   // Whatever comes to the front during the drag (a password manager, the lock screen) stops
@@ -168,20 +167,20 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
 }
 
 Outcome scroll(AgentContext& context, const ScrollCommand& command, const EventPause& pause) {
-  auto modifiers = modifier_flags(command.modifiers);
-  if (auto* error = std::get_if<AgentError>(&modifiers)) return std::move(*error);
+  Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
+  if (!modifiers.ok()) return std::move(modifiers).error();
   auto resolved = guarded_point(context, command.target, command.background);
-  if (auto* error = std::get_if<AgentError>(&resolved)) return std::move(*error);
-  const Point point = std::get<Point>(resolved);
+  if (!resolved.ok()) return std::move(resolved).error();
+  const Point point = resolved.value();
 
   const EventPoster poster = poster_for(context, pause);
-  const std::uint64_t flags = std::get<std::uint64_t>(modifiers);
+  const std::uint64_t flags = modifiers.value();
   if (!command.background) MouseEvents{poster, kLeftButton, flags}.move_to(point);
   EventHandle wheel = poster.window_server.create_scroll_wheel_event(
       poster.source, kScrollUnitLine, kScrollWheelCount, command.dy, command.dx, 0);
   if (wheel) {
     poster.window_server.set_location(wheel, point);
-    if (flags != 0) poster.window_server.set_flags(wheel, flags);
+    poster.window_server.set_flags(wheel, flags);
   }
   post_event(poster, std::move(wheel), command.background);
   return json::Value(json::Object{});

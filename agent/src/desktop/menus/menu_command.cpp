@@ -8,6 +8,7 @@
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/process_messaging_timeout.h"
+#include "desktop/input/stop_points.h"
 #include "desktop/menus/menu_entries.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/running_app.h"
@@ -15,11 +16,11 @@
 namespace ombrix::desktop {
 namespace {
 
-// Bounds the listing by depth, by the number of entries read and by time.
+// Bounds the listing by depth, by the number of entries read and by time; a stop ends it too.
 class MenuWalk {
  public:
-  explicit MenuWalk(Accessibility& ax)
-      : ax_(ax), deadline_(walk_deadline(std::chrono::steady_clock::now())) {}
+  MenuWalk(const AgentContext& context, Accessibility& ax)
+      : context_(context), ax_(ax), deadline_(walk_deadline(std::chrono::steady_clock::now())) {}
 
   json::Array list(const ElementHandle& element, const std::optional<PlatformValue>& children,
                    int depth) {
@@ -52,10 +53,14 @@ class MenuWalk {
 
  private:
   bool within_limits() {
-    if (read_ >= kMaxMenuEntries || std::chrono::steady_clock::now() > deadline_) truncated_ = true;
+    if (read_ >= kMaxMenuEntries || std::chrono::steady_clock::now() > deadline_ ||
+        stop_requested(context_)) {
+      truncated_ = true;
+    }
     return !truncated_;
   }
 
+  const AgentContext& context_;
   Accessibility& ax_;
   std::chrono::steady_clock::time_point deadline_;
   std::size_t read_ = 0;
@@ -78,8 +83,8 @@ bool accepted(AxError result) {
   return result == kAxSuccess || result == kAxCannotComplete;
 }
 
-Outcome press_path(Accessibility& ax, const RunningApp& app, const ElementHandle& bar,
-                   const std::vector<std::string>& path) {
+Outcome press_path(const AgentContext& context, Accessibility& ax, const RunningApp& app,
+                   const ElementHandle& bar, const std::vector<std::string>& path) {
   if (path.empty()) return AgentError{ErrorCode::kBadRequest, "path must name at least one title"};
   std::vector<MenuEntry> level = menu_entries(ax, bar, std::nullopt);
   std::vector<std::string> pressed;
@@ -88,6 +93,12 @@ Outcome press_path(Accessibility& ax, const RunningApp& app, const ElementHandle
     if (opened) ax.perform_action(opened, "AXCancel");
   };
   for (std::size_t index = 0; index < path.size(); ++index) {
+    // Between presses: a menu opened so far is closed again.
+    if (stop_requested(context)) {
+      close_menus();
+      return stopped_after(std::to_string(index) + " of " + std::to_string(path.size()) +
+                           " menu titles");
+    }
     const std::string wanted = full_lowercase(path[index]);
     auto found = std::find_if(level.begin(), level.end(), [&](const MenuEntry& entry) {
       return full_lowercase(entry.title) == wanted;
@@ -132,12 +143,13 @@ Outcome menu(AgentContext& context, const MenuCommand& command) {
   const ElementHandle application = ax.create_application(app->pid);
   const ElementHandle bar = application ? menu_bar(ax, application) : ElementHandle();
   if (!bar) return AgentError{ErrorCode::kNotFound, app->name + " has no menu bar"};
-  if (command.path) return press_path(ax, *app, bar, *command.path);
+  if (command.path) return press_path(context, ax, *app, bar, *command.path);
 
-  MenuWalk walk(ax);
+  MenuWalk walk(context, ax);
   json::Object result;
   result.set("app", app_json(*app));
   result.set("menus", walk.list(bar, std::nullopt, 1));
+  if (stop_requested(context)) return stopped_after("reading the menus");
   result.set("truncated", walk.truncated());
   return json::Value(std::move(result));
 }

@@ -10,6 +10,7 @@ json::Value permissions(AgentContext& context) {
   result.set("accessibility", platform.accessibility.is_process_trusted());
   result.set("screenRecording", platform.window_server.preflight_screen_capture_access());
   result.set("locked", is_screen_locked(platform.window_server));
+  result.set("secureInput", platform.window_server.is_secure_event_input_enabled());
   return result;
 }
 

@@ -10,9 +10,10 @@
 #include "desktop/windows/display_list.h"
 
 namespace ombrix::desktop {
+
 Outcome run_find(AgentContext& context, const FindCommand& request) {
-  auto query = prepare_query(request.query);
-  if (auto* error = std::get_if<AgentError>(&query)) return std::move(*error);
+  Result<PreparedQuery> query = prepare_query(request.query);
+  if (!query.ok()) return std::move(query).error();
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
   const std::optional<RunningApp> frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return AgentError{ErrorCode::kNotFound, "No app is frontmost"};
@@ -21,7 +22,7 @@ Outcome run_find(AgentContext& context, const FindCommand& request) {
   auto walk = walk_frontmost(
       context.platform.accessibility, frontmost->pid,
       displays_extent(context.platform.window_server), request.max_elements, references,
-      [] { return std::chrono::steady_clock::now(); }, &std::get<PreparedQuery>(query));
+      context.call_control, [] { return std::chrono::steady_clock::now(); }, &query.value());
 
   json::Object result;
   if (walk) {

@@ -8,14 +8,15 @@
 
 namespace ombrix::desktop {
 
-std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Frame& visible,
+std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, const Rect& visible,
                                             std::uint64_t max_elements,
                                             std::vector<ElementHandle>& references,
-                                            const MonotonicClock& clock,
+                                            const CallControl* control, const MonotonicClock& clock,
                                             const PreparedQuery* query) {
   const ProcessMessagingTimeout bounded(ax);
   WalkOptions options;
   options.clock = clock;
+  options.control = control;
   // The budget covers preparing the application too: against one that never answers, its
   // three calls already take three timeouts.
   options.deadline = walk_deadline(options.clock());

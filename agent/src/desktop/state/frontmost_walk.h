@@ -23,11 +23,12 @@ struct FrontmostWalk {
 // Walks `pid`'s tree from its focused window (else its main window, else the application
 // element), listing the elements that overlap `visible`, at most `max_elements`, within the walk's
 // budget on `clock`, with every accessibility call of the process bounded by the walk's messaging
-// timeout; appends the listed references. With `query`, only the elements it matches are listed.
-// Nothing when the platform gives no application element.
+// timeout; appends the listed references. Nothing when the platform gives no application element.
+// A stop asked of `control` ends it at its next element, as truncated. With `query`, only the
+// elements it matches are listed.
 std::optional<FrontmostWalk> walk_frontmost(
-    Accessibility& ax, Pid pid, const Frame& visible, std::uint64_t max_elements,
-    std::vector<ElementHandle>& references,
+    Accessibility& ax, Pid pid, const Rect& visible, std::uint64_t max_elements,
+    std::vector<ElementHandle>& references, const CallControl* control,
     const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); },
     const PreparedQuery* query = nullptr);
 

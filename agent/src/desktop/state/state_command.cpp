@@ -9,6 +9,7 @@
 #include "desktop/ax/process_messaging_timeout.h"
 #include "desktop/capture/capture_screenshot.h"
 #include "desktop/capture/screenshot_size.h"
+#include "desktop/input/stop_points.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
@@ -27,11 +28,11 @@ AgentError not_found(std::string message) {
 // Adds "elements", "elementsTruncated" and "window" from the frontmost
 // application's tree, restricted to the chosen display, and the listed
 // elements' references to `references`. Gives the screen's digest.
-std::uint64_t add_elements(AgentContext& context, Pid pid, const Frame& visible,
+std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
                            json::Object& result) {
-  auto walk =
-      walk_frontmost(context.platform.accessibility, pid, visible, max_elements, references);
+  auto walk = walk_frontmost(context.platform.accessibility, pid, visible, max_elements, references,
+                             context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
   if (!walk) {
@@ -126,10 +127,6 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   for (const DisplayInfo& each : displays) display_list.push_back(display_json(each));
   result.set("displays", std::move(display_list));
   result.set("windows", std::move(windows));
-  json::Object permissions;
-  permissions.set("accessibility", platform.accessibility.is_process_trusted());
-  permissions.set("screenRecording", platform.window_server.preflight_screen_capture_access());
-  result.set("permissions", std::move(permissions));
   if (frontmost) {
     json::Value app = app_json(*frontmost);
     app.as_object().set("passwordManager", frontmost_is_password_manager);
@@ -140,29 +137,41 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, shown, request.max_edge);
     auto image = capture_image(context, *display, size, capture_limit, region);
-    if (auto* error = std::get_if<AgentError>(&image)) return std::move(*error);
-    picture = std::get<ImageHandle>(std::move(image));
+    if (!image.ok()) return std::move(image).error();
+    picture = std::move(image).value();
+    if (stop_requested(context)) return stopped_after("the screenshot");
   }
+  json::Object permissions;
+  permissions.set("accessibility", platform.accessibility.is_process_trusted());
+  // A capture that worked shows the grant, whatever the preflight says.
+  permissions.set("screenRecording",
+                  picture || platform.window_server.preflight_screen_capture_access());
+  permissions.set("secureInput", platform.window_server.is_secure_event_input_enabled());
+  result.set("permissions", std::move(permissions));
   if (picture && !request.marks) {
     Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
-    if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
-    result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
   }
 
   const Pid pid = frontmost ? frontmost->pid : 0;
   std::vector<ElementHandle> references;
   std::optional<std::uint64_t> digest;
-  const Frame visible = shown;
+  const Rect& visible = shown;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
     digest = add_elements(context, pid, visible, request.max_elements, references, result);
+  }
+  // A stopped state leaves the previous snapshot in force, as a failed one does.
+  if (stop_requested(context)) {
+    return stopped_after(std::to_string(references.size()) + " elements read");
   }
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
     Outcome screenshot =
         mark_screenshot(context, std::move(picture), shown, result, request.quality);
-    if (auto* error = std::get_if<AgentError>(&screenshot)) return std::move(*error);
-    result.set("screenshot", std::move(std::get<json::Value>(screenshot)));
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
   }
 
   if (region) result.set("region", frame_json(*region));

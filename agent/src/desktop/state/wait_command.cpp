@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/ax/element_query.h"
+#include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/running_app.h"
 #include "desktop/state/frontmost_walk.h"
@@ -20,7 +21,7 @@ using std::chrono::steady_clock;
 // The area and limit of the walk to compare with: the snapshot's, or the main display's with
 // the default limit when the snapshot listed nothing.
 struct WalkScope {
-  Frame visible;
+  Rect visible;
   std::uint64_t max_elements = kDefaultMaxElements;
 };
 
@@ -36,14 +37,13 @@ WalkScope scope_of(AgentContext& context) {
 
 // The screen's digest now, or the guard's refusal (locked, permissions, password manager in
 // front).
-std::variant<std::uint64_t, AgentError> poll(AgentContext& context, const WalkScope& scope,
-                                             const WaitClock& clock) {
+Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const WaitClock& clock) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return *refusal;
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid, scope.visible,
-                                   scope.max_elements, references, clock.now);
+                                   scope.max_elements, references, context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
@@ -62,15 +62,15 @@ json::Value answer(bool changed, steady_clock::duration elapsed) {
 
 // Whether an element the query matches is on screen now, or the guard's refusal. One match
 // ends the walk.
-std::variant<bool, AgentError> poll_for_match(AgentContext& context, const PreparedQuery& query,
-                                              const WaitClock& clock) {
+Result<bool> poll_for_match(AgentContext& context, const PreparedQuery& query,
+                            const WaitClock& clock) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return *refusal;
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return false;
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid,
                                    displays_extent(context.platform.window_server), 1, references,
-                                   clock.now, &query);
+                                   context.call_control, clock.now, &query);
   return walk && !walk->collection.elements.empty();
 }
 
@@ -80,18 +80,26 @@ Outcome wait_for_element(AgentContext& context, const WaitCommand& request,
   if (!request.query.text && !request.query.role) {
     return AgentError{ErrorCode::kBadRequest, "text or role is required to wait for an element"};
   }
-  auto query = prepare_query(request.query);
-  if (auto* error = std::get_if<AgentError>(&query)) return std::move(*error);
+  Result<PreparedQuery> query = prepare_query(request.query);
+  if (!query.ok()) return std::move(query).error();
   const bool appear = request.until == WaitFor::kAppear;
   const std::string_view member = appear ? "appeared" : "disappeared";
   const steady_clock::time_point start = clock.now();
   const steady_clock::time_point deadline = start + std::chrono::milliseconds(request.timeout_ms);
+  const auto stopped = [&] {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
+    return stopped_after(std::to_string(waited.count()) + " of " +
+                         std::to_string(request.timeout_ms) + " ms waited");
+  };
   for (;;) {
+    if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
-    auto found = poll_for_match(context, std::get<PreparedQuery>(query), clock);
-    if (auto* refusal = std::get_if<AgentError>(&found)) return std::move(*refusal);
+    Result<bool> found = poll_for_match(context, query.value(), clock);
+    if (!found.ok()) return std::move(found).error();
+    // A walk cut short by a stop tells nothing about the screen.
+    if (stop_requested(context)) return stopped();
     const steady_clock::time_point now = clock.now();
-    if (std::get<bool>(found) == appear) return answer(member, true, now - start);
+    if (found.value() == appear) return answer(member, true, now - start);
     if (now >= deadline) return answer(member, false, now - start);
     const steady_clock::time_point next = std::min(polled + kWaitPollInterval, deadline);
     if (next > now) clock.sleep_for(next - now);
@@ -100,9 +108,19 @@ Outcome wait_for_element(AgentContext& context, const WaitCommand& request,
 
 }  // namespace
 
-WaitClock real_wait_clock() {
+WaitClock real_wait_clock(CallControl* control) {
   return {[] { return steady_clock::now(); },
-          [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); }};
+          [control](std::chrono::nanoseconds duration) {
+            if (control != nullptr) {
+              control->sleep_unless_stopped(duration);
+            } else {
+              std::this_thread::sleep_for(duration);
+            }
+          }};
+}
+
+Outcome run_wait(AgentContext& context, const WaitCommand& request) {
+  return run_wait(context, request, real_wait_clock(context.call_control));
 }
 
 Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitClock& clock) {
@@ -125,11 +143,19 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
   std::optional<std::uint64_t> baseline = context.snapshot.digest;
   std::optional<std::uint64_t> current;
   steady_clock::time_point last_change = start;
+  const auto stopped = [&] {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
+    return stopped_after(std::to_string(waited.count()) + " of " +
+                         std::to_string(request.timeout_ms) + " ms waited");
+  };
   for (;;) {
+    if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
     auto digest = poll(context, scope, clock);
-    if (auto* refusal = std::get_if<AgentError>(&digest)) return std::move(*refusal);
-    const std::uint64_t seen = std::get<std::uint64_t>(digest);
+    if (!digest.ok()) return std::move(digest).error();
+    // A walk cut short by a stop tells nothing about the screen.
+    if (stop_requested(context)) return stopped();
+    const std::uint64_t seen = digest.value();
     // Without a digest of its own the snapshot is compared from the first poll on.
     if (!baseline) baseline = seen;
     if (seen != current) {

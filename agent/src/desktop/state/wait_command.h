@@ -30,13 +30,14 @@ struct WaitClock {
   std::function<void(std::chrono::nanoseconds)> sleep_for;
 };
 
-// The steady clock, sleeping for real.
-WaitClock real_wait_clock();
+// The steady clock, sleeping for real; a sleep ends early when `control` is asked to stop.
+WaitClock real_wait_clock(CallControl* control);
 
 // {"changed": boolean, "elapsedMs": n}. For "change", whether the screen came to differ from
 // the snapshot's before the timeout; for "stable", whether the screen it settled on (or showed
-// at the timeout) differs from the snapshot's.
-Outcome run_wait(AgentContext& context, const WaitCommand& request,
-                 const WaitClock& clock = real_wait_clock());
+// at the timeout) differs from the snapshot's. Asked to stop, it stops before its next poll, and
+// within one element of a poll under way.
+Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitClock& clock);
+Outcome run_wait(AgentContext& context, const WaitCommand& request);
 
 }  // namespace ombrix::desktop

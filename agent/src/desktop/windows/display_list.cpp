@@ -25,7 +25,7 @@ std::vector<DisplayInfo> list_displays(WindowServer& window_server) {
   return displays;
 }
 
-Frame displays_extent(WindowServer& window_server) {
+Rect displays_extent(WindowServer& window_server) {
   const std::vector<DisplayInfo> displays = list_displays(window_server);
   if (displays.empty()) return {};
   const Rect& first = displays.front().bounds;
@@ -40,7 +40,7 @@ Frame displays_extent(WindowServer& window_server) {
     right = std::max(right, b.x + b.width);
     bottom = std::max(bottom, b.y + b.height);
   }
-  return Frame{left, top, right - left, bottom - top};
+  return Rect{left, top, right - left, bottom - top};
 }
 
 json::Value display_json(const DisplayInfo& display) {

@@ -14,7 +14,7 @@ namespace ombrix::desktop {
 std::vector<DisplayInfo> list_displays(WindowServer& window_server);
 
 // The smallest rectangle holding every active display; empty when none is.
-Frame displays_extent(WindowServer& window_server);
+Rect displays_extent(WindowServer& window_server);
 
 // {"height","id","main","scale","width","x","y"}; coordinates rounded like frames.
 json::Value display_json(const DisplayInfo& display);

@@ -90,7 +90,7 @@ bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
 
 // What the window is now: {"bounds", "id", "minimized"}.
 Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
-  const std::optional<Frame> frame = read_frame(ax, element);
+  const std::optional<Rect> frame = read_frame(ax, element);
   const bool minimized = read_bool_attribute(ax, element, "AXMinimized").value_or(false);
   if (!frame) return failed(command.window, "cannot be read back");
   const bool wanted_state =

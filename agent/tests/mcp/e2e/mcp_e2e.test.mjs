@@ -234,20 +234,22 @@ test("a locked screen is refused and reported", async () => {
   }
 });
 
-test("wrong arguments and unknown tools are invalid params", async () => {
+test("wrong arguments are the tool's error result, unknown tools invalid params", async () => {
   const session = await connect();
   try {
+    // The client asks for 2025-11-25, where the model reads what the tool refused.
     const wrong = [
       ["click", { x: "left", y: 3 }],
       ["state", { maxElements: 5.5 }],
       ["type", { txt: "hi" }],
-      ["configure", { passwordManagers: [] }],
     ];
     for (const [name, args] of wrong) {
-      await assert.rejects(session.call(name, args),
-        (error) => error instanceof McpError && error.code === ErrorCode.InvalidParams,
-        `${name} ${JSON.stringify(args)}`);
+      const result = await session.call(name, args);
+      assert.equal(result.isError, true, `${name} ${JSON.stringify(args)}`);
+      assert.equal(result.content[0].type, "text");
     }
+    await assert.rejects(session.call("configure", { passwordManagers: [] }),
+      (error) => error instanceof McpError && error.code === ErrorCode.InvalidParams);
     assert.equal(session.records("event").length, 0);
   } finally {
     await session.close();
@@ -463,24 +465,54 @@ const initialize = (version) => ({
   params: { protocolVersion: version, capabilities: {}, clientInfo: { name: "raw", version: "1" } },
 });
 
-test("closing the input or a signal mid-call stops typing and ends the program", async () => {
-  for (const end of ["stdin", "SIGTERM", "SIGINT"]) {
-    const raw = rawSession();
-    raw.send(initialize("2025-06-18"));
-    await raw.next();
-    raw.send({ jsonrpc: "2.0", method: "notifications/initialized" });
-    raw.send({ jsonrpc: "2.0", id: 1, method: "tools/call",
-               params: { name: "type", arguments: { text: LONG_TEXT } } });
-    await untilTyping(raw);
-    const exited = once(raw.child, "exit");
-    const ended = process.hrtime.bigint();
-    if (end === "stdin") raw.child.stdin.end(); else raw.child.kill(end);
-    const [code, signal] = await exited;
-    const tookMs = Number(process.hrtime.bigint() - ended) / 1e6;
-    assert.ok(tookMs < 1000, `${end}: exit took ${tookMs} ms`);
-    if (end === "stdin") assert.equal(code, 0); else assert.equal(signal, end);
-    assert.deepEqual(raw.lines, [], `${end}: the call is not answered`);
-    await assertTypingStopped(raw, ended);
+test("closing the input or a signal mid-call stops typing or waiting and ends the program",
+  async () => {
+    const calls = {
+      type: { text: LONG_TEXT },
+      wait: { timeoutMs: 30000, for: "change" },
+    };
+    for (const [tool, args] of Object.entries(calls)) {
+      for (const end of ["stdin", "SIGTERM", "SIGINT"]) {
+        const raw = rawSession();
+        raw.send(initialize("2025-06-18"));
+        await raw.next();
+        raw.send({ jsonrpc: "2.0", method: "notifications/initialized" });
+        raw.send({ jsonrpc: "2.0", id: 1, method: "tools/call",
+                   params: { name: tool, arguments: args } });
+        if (tool === "type") await untilTyping(raw); else await new Promise((r) => setTimeout(r, 300));
+        const exited = once(raw.child, "exit");
+        const ended = process.hrtime.bigint();
+        if (end === "stdin") raw.child.stdin.end(); else raw.child.kill(end);
+        const [code, signal] = await exited;
+        const tookMs = Number(process.hrtime.bigint() - ended) / 1e6;
+        assert.ok(tookMs < 1000, `${tool}, ${end}: exit took ${tookMs} ms`);
+        if (end === "stdin") assert.equal(code, 0); else assert.equal(signal, end);
+        assert.deepEqual(raw.lines, [], `${tool}, ${end}: the call is not answered`);
+        if (tool === "type") await assertTypingStopped(raw, ended);
+      }
+    }
+  });
+
+test("a cancelled wait or slow state stops at once and holds no later call", async () => {
+  // Every accessibility round trip takes 250 ms: a state takes seconds.
+  const calls = { wait: { timeoutMs: 8000, for: "change" }, state: { screenshot: false } };
+  for (const tool of Object.keys(calls)) {
+    const session = await connect(
+      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 250 } } : {});
+    try {
+      const controller = new AbortController();
+      const running = session.client.callTool({ name: tool, arguments: calls[tool] }, undefined,
+                                              { signal: controller.signal });
+      await new Promise((r) => setTimeout(r, 400));
+      controller.abort("the user changed their mind");
+      await assert.rejects(running);
+      const started = process.hrtime.bigint();
+      assert.equal((await session.call("permissions")).isError, undefined);
+      const tookMs = Number(process.hrtime.bigint() - started) / 1e6;
+      assert.ok(tookMs < 500, `${tool}: the next call was answered after ${tookMs} ms`);
+    } finally {
+      await session.close();
+    }
   }
 });
 
@@ -518,3 +550,42 @@ test("batches only under 2025-03-26, never with initialize; an invalid cursor is
       await session.close();
     }
   });
+
+// The peak resident memory of a process, in bytes.
+function peakMemory(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, "utf8");
+  return Number(/^VmHWM:\s+(\d+) kB$/m.exec(status)[1]) * 1024;
+}
+
+test("calls piped in faster than they run stop the reading, in bounded memory", async () => {
+  const raw = rawSession();
+  raw.send(initialize("2025-06-18"));
+  await raw.next();
+  // Holds every later call: 300,000 of them would take some 140 MB if all were read and queued.
+  raw.send({ jsonrpc: "2.0", id: "w", method: "tools/call",
+             params: { name: "wait", arguments: { timeoutMs: 30000, for: "change" } } });
+  const total = 300_000;
+  let written = 0;
+  let bytes = 0;
+  for (;;) {
+    let chunk = "";
+    for (let i = 0; i < 1000 && written < total; ++i, ++written) {
+      chunk += JSON.stringify({ jsonrpc: "2.0", id: written, method: "tools/call",
+                                params: { name: "apps" } }) + "\n";
+    }
+    bytes += chunk.length;
+    if (!chunk || raw.child.stdin.write(chunk)) continue;
+    const drained = await Promise.race([once(raw.child.stdin, "drain").then(() => true),
+                                        new Promise((r) => setTimeout(() => r(false), 500))]);
+    if (!drained) break;
+  }
+  // What the server read: the queue's 256 calls, and what the pipe and its reader hold.
+  const taken = bytes - raw.child.stdin.writableLength;
+  assert.ok(written < total && taken < 1 << 20, `the server took ${taken} bytes, ${written} calls`);
+  const peak = peakMemory(raw.child.pid);
+  assert.ok(peak < 40 << 20, `peak memory ${peak} bytes`);
+  const exited = once(raw.child, "exit");
+  raw.child.kill("SIGTERM");
+  assert.deepEqual(await exited, [null, "SIGTERM"]);
+  assert.deepEqual(raw.lines, [], "no call is answered");
+});

@@ -41,8 +41,7 @@ const calls = {
   unhide: ["name=Navigator"],
   permissions: [],
   wait: ["timeoutMs=100"],
-  // The built-in scene's windows have no accessibility element and its apps no menu bar: the
-  // call goes through and the agent's answer comes back as the tool's error.
+  // The built-in scene's front window is raised and its menu bar listed.
   window: ["window=101", "action=raise"],
   menu: [],
   clipboard: ["text=hello"],
@@ -52,8 +51,6 @@ const calls = {
 const refusals = {
   press: /^(stale|not_found): /,
   setValue: /^(stale|not_found): /,
-  window: /^failed: /,
-  menu: /^not_found: /,
 };
 
 test("the Inspector lists every tool and calls each", async () => {

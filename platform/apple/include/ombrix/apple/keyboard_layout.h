@@ -1,6 +1,6 @@
-// The keyboard layout as the agent reads it: the current and the ASCII-capable
-// input source (HIToolbox's Text Input Sources), their Unicode layout data, the
-// keyboard type, and UCKeyTranslate (CarbonCore) of a key code. On Apple it is
+// The keyboard as the agent reads it (HIToolbox): the current and the ASCII-capable
+// input source (Text Input Sources), their Unicode layout data, the keyboard type,
+// UCKeyTranslate (CarbonCore) of a key code, and whether Secure Event Input is on. On Apple it is
 // the framework; elsewhere the stand-in over the simulated Mac implements these
 // declarations. Text Input Sources must be called on the main thread.
 #pragma once
@@ -34,6 +34,7 @@ TISInputSourceRef TISCopyCurrentKeyboardLayoutInputSource(void);
 TISInputSourceRef TISCopyCurrentASCIICapableKeyboardLayoutInputSource(void);
 void* TISGetInputSourceProperty(TISInputSourceRef inputSource, CFStringRef propertyKey);
 UInt8 LMGetKbdType(void);
+Boolean IsSecureEventInputEnabled(void);
 OSStatus UCKeyTranslate(const UCKeyboardLayout* keyLayoutPtr, UInt16 virtualKeyCode,
                         UInt16 keyAction, UInt32 modifierKeyState, UInt32 keyboardType,
                         OptionBits keyTranslateOptions, UInt32* deadKeyState,
