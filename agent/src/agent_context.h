@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "call_control.h"
+#include "desktop/ax/element_collection.h"
 #include "ports/handle.h"
 #include "ports/platform.h"
 #include "seeded_string_hash.h"
@@ -13,8 +14,8 @@
 namespace ombrix {
 
 // Bundle identifiers of the applications the agent must never look into or operate; compared
-// byte for byte.
-using PasswordManagerSet = std::unordered_set<std::string, SeededStringHash, std::equal_to<>>;
+// without regard to ASCII letter case (see password_managers.h).
+using PasswordManagerSet = std::unordered_set<std::string, SeededStringHash, AsciiCaselessEqual>;
 
 // Everything the agent keeps between requests. Created once before the first request and
 // handed by reference to the handlers that need it. The platform services outlive it.
@@ -26,6 +27,8 @@ struct AgentContext {
   PasswordManagerSet password_managers;
   // Set while another thread may stop the running request (ombrix-mcp); null otherwise.
   CallControl* call_control = nullptr;
+  // The applications asked to build their accessibility trees, and when: each once.
+  desktop::TreeRequests tree_requests = {};
 };
 
 }  // namespace ombrix

@@ -23,19 +23,35 @@ std::uint64_t mix(std::uint64_t h) {
   return h;
 }
 
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Up to 8 bytes from `bytes`, letter case folded, as one word.
+std::uint64_t folded_word(const char* bytes, std::size_t count) {
+  char folded[8] = {};
+  for (std::size_t i = 0; i < count; ++i) folded[i] = ascii_lower(bytes[i]);
+  std::uint64_t word;
+  std::memcpy(&word, folded, 8);
+  return word;
+}
+
 }  // namespace
 
 std::size_t SeededStringHash::operator()(std::string_view text) const {
   std::uint64_t h = process_seed() ^ text.size();
   std::size_t offset = 0;
-  for (; offset + 8 <= text.size(); offset += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + offset, 8);
-    h = mix(h ^ word);
-  }
-  std::uint64_t tail = 0;
-  if (offset < text.size()) std::memcpy(&tail, text.data() + offset, text.size() - offset);
+  for (; offset + 8 <= text.size(); offset += 8) h = mix(h ^ folded_word(text.data() + offset, 8));
+  const std::uint64_t tail = folded_word(text.data() + offset, text.size() - offset);
   return static_cast<std::size_t>(mix(h ^ tail ^ process_seed()));
+}
+
+bool AsciiCaselessEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace ombrix

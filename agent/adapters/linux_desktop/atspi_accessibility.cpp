@@ -13,6 +13,7 @@
 #include "adapters/linux_desktop/menu_bar_search.h"
 #include "adapters/linux_desktop/window_elements.h"
 #include "adapters/linux_desktop/window_requests.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::linux_desktop {
 namespace {
@@ -156,7 +157,7 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
     }
   }
   // A main window is any shown one; only the active window has the focus.
-  if (attribute == "AXMainWindow" && first_visible) {
+  if (attribute == desktop::ax_attribute::kMainWindow && first_visible) {
     learn_traits(accessible_of(first_visible), first_visible_origin.first,
                  first_visible_origin.second, x_, timeout_ms_);
     return {kAxSuccess, desktop::PlatformValue(first_visible)};
@@ -187,16 +188,17 @@ AttributeRead AtspiAccessibility::windows_of_application(const ElementHandle& ap
 AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& element,
                                                        std::string_view attribute) {
   if (!element) return {desktop::kAxIllegalArgument, std::nullopt};
-  if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+  if (attribute == desktop::ax_attribute::kFocusedWindow ||
+      attribute == desktop::ax_attribute::kMainWindow) {
     return window_of_application(element, attribute);
   }
-  if (attribute == "AXWindows") return windows_of_application(element);
-  if (attribute == "AXMenuBar") {
+  if (attribute == desktop::ax_attribute::kWindows) return windows_of_application(element);
+  if (attribute == desktop::ax_attribute::kMenuBar) {
     ElementHandle bar = find_menu_bar(element, timeout_ms_);
     if (!bar) return {desktop::kAxNoValue, std::nullopt};
     return {kAxSuccess, desktop::PlatformValue(std::move(bar))};
   }
-  if (attribute == "AXPosition" || attribute == "AXSize") {
+  if (attribute == desktop::ax_attribute::kPosition || attribute == desktop::ax_attribute::kSize) {
     // A window's place is its frame, decorations included, as on the Mac; toolkits other than
     // GTK 3 give only their client area.
     constexpr Fact kPlaceFacts[] = {Fact::kRole, Fact::kStates, Fact::kExtents};
@@ -207,7 +209,7 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
       const std::optional<Window> client =
           client_of_window(x_, accessible_of(element), timeout_ms_);
       const std::optional<desktop::Rect> frame = client ? client_frame(x_, *client) : std::nullopt;
-      if (frame && attribute == "AXPosition") {
+      if (frame && attribute == desktop::ax_attribute::kPosition) {
         return {kAxSuccess, desktop::PlatformValue(desktop::Point{frame->x, frame->y})};
       }
       if (frame) {
@@ -217,11 +219,12 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
     return attribute_from_facts(attribute, facts,
                                 one_call_reader(accessible_of(element), timeout_ms_));
   }
-  if (attribute == "AXMinimized" || attribute == "AXCloseButton") {
+  if (attribute == desktop::ax_attribute::kMinimized ||
+      attribute == desktop::ax_attribute::kCloseButton) {
     // What the window manager knows of a window, asked of its X window.
     const std::optional<Window> client = client_of_window(x_, accessible_of(element), timeout_ms_);
     if (!client) return {desktop::kAxAttributeUnsupported, std::nullopt};
-    if (attribute == "AXMinimized")
+    if (attribute == desktop::ax_attribute::kMinimized)
       return {kAxSuccess, desktop::PlatformValue(is_minimized(x_, *client))};
     return {kAxSuccess, desktop::PlatformValue(close_button_of(*client))};
   }
@@ -242,8 +245,8 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
   const auto want = [&wanted](Fact fact) {
     if (std::find(wanted.begin(), wanted.end(), fact) == wanted.end()) wanted.push_back(fact);
   };
-  const bool value_wanted =
-      std::find(attributes.begin(), attributes.end(), "AXValue") != attributes.end();
+  const bool value_wanted = std::find(attributes.begin(), attributes.end(),
+                                      desktop::ax_attribute::kValue) != attributes.end();
   for (const std::string& attribute : attributes) {
     for (Fact fact : facts_for(attribute)) want(fact);
   }
@@ -261,7 +264,8 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
                                  : one_call_reader(accessible, timeout_ms_);
   reads.reserve(attributes.size());
   for (const std::string& attribute : attributes) {
-    reads.push_back(attribute == "AXFocusedWindow" || attribute == "AXMainWindow"
+    reads.push_back(attribute == desktop::ax_attribute::kFocusedWindow ||
+                            attribute == desktop::ax_attribute::kMainWindow
                         ? window_of_application(element, attribute)
                         : attribute_from_facts(attribute, facts, reader));
   }
@@ -275,9 +279,11 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
   if (!element) return desktop::kAxIllegalArgument;
   AtspiAccessible* accessible = accessible_of(element);
   const std::optional<desktop::Point> point =
-      attribute == "AXPosition" ? value.point() : std::nullopt;
-  const std::optional<desktop::Size> size = attribute == "AXSize" ? value.size() : std::nullopt;
-  const bool* minimized = attribute == "AXMinimized" ? value.boolean() : nullptr;
+      attribute == desktop::ax_attribute::kPosition ? value.point() : std::nullopt;
+  const std::optional<desktop::Size> size =
+      attribute == desktop::ax_attribute::kSize ? value.size() : std::nullopt;
+  const bool* minimized =
+      attribute == desktop::ax_attribute::kMinimized ? value.boolean() : nullptr;
   if (point || size || minimized) {
     // A window is placed and minimized by its window manager, through its X window.
     const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
@@ -289,11 +295,11 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
     return request_frame(x_, *client, point, size) ? kAxSuccess : desktop::kAxInvalidElement;
   }
   Message call;
-  if (attribute == "AXValue" && value.string()) {
+  if (attribute == desktop::ax_attribute::kValue && value.string()) {
     call = new_call(accessible, "org.a11y.atspi.EditableText", "SetTextContents");
     const char* text = value.string()->c_str();
     if (call) dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-  } else if (attribute == "AXFocused" && value.boolean() && *value.boolean()) {
+  } else if (attribute == desktop::ax_attribute::kFocused && value.boolean() && *value.boolean()) {
     call = new_call(accessible, "org.a11y.atspi.Component", "GrabFocus");
   } else {
     // AXManualAccessibility among others: toolkits here export their trees once
@@ -303,7 +309,7 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
   const Reply reply = call_one(accessible, std::move(call), timeout_ms_);
   if (reply.error != kAxSuccess) return reply.error;
   if (!boolean_answer(reply)) return desktop::kAxFailure;
-  if (attribute != "AXValue") return kAxSuccess;
+  if (attribute != desktop::ax_attribute::kValue) return kAxSuccess;
   // Some toolkits (Chromium's fields) answer true and change nothing: only a value read back
   // counts as set.
   constexpr Fact kReadBack[] = {Fact::kRole, Fact::kText};
@@ -318,18 +324,18 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
 AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::string_view action) {
   if (!element) return desktop::kAxIllegalArgument;
   if (const std::optional<Window> closed = window_closed_by(element)) {
-    if (action != "AXPress") return desktop::kAxActionUnsupported;
+    if (action != desktop::ax_action::kPress) return desktop::kAxActionUnsupported;
     request_close(x_, *closed);
     return kAxSuccess;
   }
   AtspiAccessible* accessible = accessible_of(element);
-  if (action == "AXRaise") {
+  if (action == desktop::ax_action::kRaise) {
     const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
     if (!client) return desktop::kAxActionUnsupported;
     return request_raise(x_, *client) ? kAxSuccess : desktop::kAxCannotComplete;
   }
-  if (action == "AXCancel") return close_menu(element);
-  if (action != "AXPress") return desktop::kAxActionUnsupported;
+  if (action == desktop::ax_action::kCancel) return close_menu(element);
+  if (action != desktop::ax_action::kPress) return desktop::kAxActionUnsupported;
   const Reply listed =
       call_one(accessible, new_call(accessible, "org.a11y.atspi.Action", "GetActions"), timeout_ms_,
                desktop::kAxActionUnsupported);

@@ -1,7 +1,5 @@
 #include "adapters/linux_desktop/atspi_element.h"
 
-#include "adapters/linux_desktop/atspi_errors.h"
-
 namespace ombrix::linux_desktop {
 namespace {
 
@@ -22,14 +20,6 @@ desktop::ElementHandle adopt_element(AtspiAccessible* accessible) {
 AtspiAccessible* accessible_of(const desktop::ElementHandle& element) {
   if (!element.counted_by(kObjectCounting)) return nullptr;
   return static_cast<AtspiAccessible*>(const_cast<void*>(element.get()));
-}
-
-desktop::AxError take_error(GError* error, desktop::AxError unsupported) {
-  if (!error) return desktop::kAxSuccess;
-  const desktop::AxError result =
-      ax_error_for_dbus(error->message ? error->message : "", unsupported);
-  g_error_free(error);
-  return result;
 }
 
 }  // namespace ombrix::linux_desktop

@@ -15,8 +15,4 @@ desktop::ElementHandle adopt_element(AtspiAccessible* accessible);
 // handles of the adapter's own elements (a window's close button).
 AtspiAccessible* accessible_of(const desktop::ElementHandle& element);
 
-// The AXError for a libatspi error (which it then frees); kAxSuccess for none.
-desktop::AxError take_error(GError* error,
-                            desktop::AxError unsupported = desktop::kAxAttributeUnsupported);
-
 }  // namespace ombrix::linux_desktop

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapters/linux_desktop/menu_shortcut.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::linux_desktop {
 namespace {
@@ -88,22 +89,28 @@ bool holds_text(const ElementFacts& facts, std::string_view text) {
 }
 
 std::vector<Fact> facts_for(std::string_view attribute) {
-  if (attribute == "AXRole" || attribute == "AXSubrole") return {Fact::kRole, Fact::kStates};
-  if (attribute == "AXTitle") return {Fact::kRole, Fact::kStates, Fact::kName, Fact::kLabelledBy};
-  if (attribute == "AXDescription") return {Fact::kDescription};
-  if (attribute == "AXPlaceholderValue") return {Fact::kAttributes};
+  if (attribute == desktop::ax_attribute::kRole || attribute == desktop::ax_attribute::kSubrole)
+    return {Fact::kRole, Fact::kStates};
+  if (attribute == desktop::ax_attribute::kTitle)
+    return {Fact::kRole, Fact::kStates, Fact::kName, Fact::kLabelledBy};
+  if (attribute == desktop::ax_attribute::kDescription) return {Fact::kDescription};
+  if (attribute == desktop::ax_attribute::kPlaceholderValue) return {Fact::kAttributes};
   // The text or number is asked for only once the role shows which the element has:
   // asking an object for an interface it lacks makes toolkits complain.
-  if (attribute == "AXValue") return {Fact::kRole, Fact::kStates};
-  if (attribute == "AXPosition") return {Fact::kExtents};
+  if (attribute == desktop::ax_attribute::kValue) return {Fact::kRole, Fact::kStates};
+  if (attribute == desktop::ax_attribute::kPosition) return {Fact::kExtents};
   // What is not showing has no size and no children on screen.
-  if (attribute == "AXSize") return {Fact::kRole, Fact::kStates, Fact::kExtents};
-  if (attribute == "AXEnabled" || attribute == "AXFocused") return {Fact::kStates};
-  if (attribute == "AXMenuItemMarkChar") return {Fact::kStates};
-  if (attribute == "AXMenuItemCmdChar" || attribute == "AXMenuItemCmdModifiers") {
+  if (attribute == desktop::ax_attribute::kSize)
+    return {Fact::kRole, Fact::kStates, Fact::kExtents};
+  if (attribute == desktop::ax_attribute::kEnabled || attribute == desktop::ax_attribute::kFocused)
+    return {Fact::kStates};
+  if (attribute == desktop::ax_attribute::kMenuItemMarkChar) return {Fact::kStates};
+  if (attribute == desktop::ax_attribute::kMenuItemCmdChar ||
+      attribute == desktop::ax_attribute::kMenuItemCmdModifiers) {
     return {Fact::kKeyBinding};
   }
-  if (attribute == "AXChildren") return {Fact::kRole, Fact::kStates, Fact::kChildren};
+  if (attribute == desktop::ax_attribute::kChildren)
+    return {Fact::kRole, Fact::kStates, Fact::kChildren};
   return {};
 }
 
@@ -123,13 +130,14 @@ std::optional<Fact> value_fact(AtspiRole role, StateBits states) {
 AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& facts,
                                    const FactReader& reader) {
   desktop::AxError error = kAxSuccess;
-  if (attribute == "AXRole" || attribute == "AXSubrole") {
+  if (attribute == desktop::ax_attribute::kRole || attribute == desktop::ax_attribute::kSubrole) {
     const std::optional<AxRole> role = role_of(facts, reader, error);
     if (!role) return {error, std::nullopt};
-    const std::string_view text = attribute == "AXRole" ? role->role : role->subrole;
+    const std::string_view text =
+        attribute == desktop::ax_attribute::kRole ? role->role : role->subrole;
     return text_or_nothing(std::string(text));
   }
-  if (attribute == "AXTitle") {
+  if (attribute == desktop::ax_attribute::kTitle) {
     const std::optional<AxRole> role = role_of(facts, reader, error);
     if (!role) return {error, std::nullopt};
     if (title_is_value(role->role)) return {kAxNoValue, std::nullopt};
@@ -142,20 +150,20 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
     if (error != kAxSuccess) return {error, std::nullopt};
     return text_or_nothing(facts.label_name);
   }
-  if (attribute == "AXDescription") {
+  if (attribute == desktop::ax_attribute::kDescription) {
     if ((error = need(Fact::kDescription, facts, reader))) return {error, std::nullopt};
     return text_or_nothing(facts.description);
   }
-  if (attribute == "AXPlaceholderValue") {
+  if (attribute == desktop::ax_attribute::kPlaceholderValue) {
     if ((error = need(Fact::kAttributes, facts, reader))) return {error, std::nullopt};
     const auto found = facts.attributes.find("placeholder-text");
     return text_or_nothing(found == facts.attributes.end() ? std::string() : found->second);
   }
-  if (attribute == "AXValue") return value_of(facts, reader);
-  if (attribute == "AXPosition" || attribute == "AXSize") {
+  if (attribute == desktop::ax_attribute::kValue) return value_of(facts, reader);
+  if (attribute == desktop::ax_attribute::kPosition || attribute == desktop::ax_attribute::kSize) {
     if ((error = need(Fact::kExtents, facts, reader))) return {error, std::nullopt};
     const Extents& e = facts.extents;
-    if (attribute == "AXPosition") {
+    if (attribute == desktop::ax_attribute::kPosition) {
       return {kAxSuccess, PlatformValue(desktop::Point{e.x + facts.habits.frame_x,
                                                        e.y + facts.habits.frame_y})};
     }
@@ -165,29 +173,33 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
     }
     return {kAxSuccess, PlatformValue(desktop::Size{e.width, e.height})};
   }
-  if (attribute == "AXEnabled" || attribute == "AXFocused") {
+  if (attribute == desktop::ax_attribute::kEnabled ||
+      attribute == desktop::ax_attribute::kFocused) {
     if ((error = need(Fact::kStates, facts, reader))) return {error, std::nullopt};
-    const bool on = attribute == "AXEnabled" ? is_enabled(facts.states)
-                                             : has_state(facts.states, ATSPI_STATE_FOCUSED);
+    const bool on = attribute == desktop::ax_attribute::kEnabled
+                        ? is_enabled(facts.states)
+                        : has_state(facts.states, ATSPI_STATE_FOCUSED);
     return {kAxSuccess, PlatformValue(on)};
   }
-  if (attribute == "AXMenuItemMarkChar") {
+  if (attribute == desktop::ax_attribute::kMenuItemMarkChar) {
     // A checked menu item shows the Mac's check mark.
     if ((error = need(Fact::kStates, facts, reader))) return {error, std::nullopt};
     if (!has_state(facts.states, ATSPI_STATE_CHECKED)) return {kAxNoValue, std::nullopt};
     return {kAxSuccess, PlatformValue("\xE2\x9C\x93")};
   }
-  if (attribute == "AXMenuItemCmdChar" || attribute == "AXMenuItemCmdModifiers") {
+  if (attribute == desktop::ax_attribute::kMenuItemCmdChar ||
+      attribute == desktop::ax_attribute::kMenuItemCmdModifiers) {
     // Objects without actions have no shortcut.
     error = need(Fact::kKeyBinding, facts, reader);
     if (error == kAxAttributeUnsupported) return {kAxNoValue, std::nullopt};
     if (error != kAxSuccess) return {error, std::nullopt};
     const std::optional<MenuShortcutKeys> keys = menu_shortcut(facts.key_binding);
     if (!keys) return {kAxNoValue, std::nullopt};
-    if (attribute == "AXMenuItemCmdChar") return {kAxSuccess, PlatformValue(keys->character)};
+    if (attribute == desktop::ax_attribute::kMenuItemCmdChar)
+      return {kAxSuccess, PlatformValue(keys->character)};
     return {kAxSuccess, PlatformValue(desktop::Number(keys->modifiers))};
   }
-  if (attribute == "AXChildren") {
+  if (attribute == desktop::ax_attribute::kChildren) {
     if (!role_of(facts, reader, error)) return {error, std::nullopt};
     if ((error = need(Fact::kChildren, facts, reader))) return {error, std::nullopt};
     desktop::PlatformArray children;

@@ -11,6 +11,7 @@
 #include "adapters/linux_desktop/ref_box.h"
 #include "adapters/linux_desktop/window_requests.h"
 #include "adapters/linux_desktop/x_displays.h"
+#include "ports/window_info.h"
 
 namespace ombrix::linux_desktop {
 namespace {
@@ -302,14 +303,14 @@ std::optional<PlatformValue> LinuxWindowServer::copy_window_info(std::uint32_t o
     bounds.set("X", number(window.bounds.x));
     bounds.set("Y", number(window.bounds.y));
     PlatformDictionary info;
-    info.set("kCGWindowLayer", integer(window.level));
-    info.set("kCGWindowNumber", integer(static_cast<std::int64_t>(window.client)));
-    info.set("kCGWindowBounds", PlatformValue(std::move(bounds)));
+    info.set(desktop::window_info::kLayer, integer(window.level));
+    info.set(desktop::window_info::kNumber, integer(static_cast<std::int64_t>(window.client)));
+    info.set(desktop::window_info::kBounds, PlatformValue(std::move(bounds)));
     if (window.pid > 0) {
-      info.set("kCGWindowOwnerPID", integer(window.pid));
-      info.set("kCGWindowOwnerName", workspace_.application_name(window.pid));
+      info.set(desktop::window_info::kOwnerPid, integer(window.pid));
+      info.set(desktop::window_info::kOwnerName, workspace_.application_name(window.pid));
     }
-    info.set("kCGWindowName", window.title);
+    info.set(desktop::window_info::kName, window.title);
     list.emplace_back(std::move(info));
   }
   return PlatformValue(std::move(list));

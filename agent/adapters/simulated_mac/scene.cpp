@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ports/window_info.h"
+
 namespace ombrix::sim {
 namespace {
 
@@ -46,6 +48,7 @@ SimApp& Scene::launch(const SimApp& launched) {
   app.activates = launched.activates;
   app.answer_time = launched.answer_time;
   app.ax = launched.ax;
+  app.chromium = launched.chromium;
   return app;
 }
 
@@ -75,7 +78,8 @@ void Scene::remove_windows_of(Pid pid) {
   desktop::PlatformArray kept;
   for (const desktop::PlatformValue& window : *list) {
     const desktop::PlatformDictionary* fields = window.dictionary();
-    const desktop::PlatformValue* owner = fields ? fields->find("kCGWindowOwnerPID") : nullptr;
+    const desktop::PlatformValue* owner =
+        fields ? fields->find(desktop::window_info::kOwnerPid) : nullptr;
     if (!owner || !owner->number() || owner->number()->to_int64() != pid) kept.push_back(window);
   }
   windows = desktop::PlatformValue(std::move(kept));
@@ -85,7 +89,8 @@ namespace {
 
 bool is_window(const desktop::PlatformValue& entry, desktop::WindowId window) {
   const desktop::PlatformDictionary* fields = entry.dictionary();
-  const desktop::PlatformValue* number = fields ? fields->find("kCGWindowNumber") : nullptr;
+  const desktop::PlatformValue* number =
+      fields ? fields->find(desktop::window_info::kNumber) : nullptr;
   return number && number->number() && number->number()->to_int64() == std::int64_t{window};
 }
 
@@ -113,7 +118,7 @@ void Scene::set_window_bounds(desktop::WindowId window, const desktop::Rect& bou
     for (desktop::PlatformValue& entry : list) {
       if (!is_window(entry, window)) continue;
       desktop::PlatformDictionary fields = *entry.dictionary();
-      fields.set("kCGWindowBounds", rect);
+      fields.set(desktop::window_info::kBounds, rect);
       entry = desktop::PlatformValue(std::move(fields));
     }
   };

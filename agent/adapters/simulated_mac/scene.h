@@ -49,6 +49,14 @@ struct SimAction {
 
 struct SimElement;
 
+// A window element's position or size on its way to the value set, while the application
+// animates window moves.
+struct SimAnimation {
+  desktop::PlatformValue from;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::nanoseconds duration{0};
+};
+
 // One element object: the element, and the messaging timeout set on this object. The
 // simulated Mac hands out a new one with every element it returns, as a Mac does; scene
 // references share the element's own.
@@ -84,6 +92,8 @@ struct SimElement {
   // The sizes the window takes: a set AXSize is brought into them.
   std::optional<desktop::Size> min_size;
   std::optional<desktop::Size> max_size;
+  // AXPosition or AXSize → its animation towards the stored value.
+  std::map<std::string, SimAnimation, std::less<>> animations;
 };
 
 // NSPasteboardTypeString.
@@ -103,6 +113,15 @@ struct SimDisplay {
   bool main = false;
 };
 
+// A Chromium-family browser: its web areas get their children only `build` after the
+// application element's AXEnhancedUserInterface is set (AXManualAccessibility does nothing),
+// and while that attribute is on its windows move and resize in an animation of `animation`.
+struct SimChromium {
+  std::chrono::milliseconds build{0};
+  std::chrono::milliseconds animation{0};
+  std::optional<std::chrono::steady_clock::time_point> enhanced_since;
+};
+
 struct SimApp {
   Pid pid = 0;
   std::optional<std::string> name;
@@ -116,6 +135,7 @@ struct SimApp {
   SimElement* quit_asks = nullptr;
   AnswerTime answer_time;    // of every call to its elements that set none of their own
   SimElement* ax = nullptr;  // the application element; none gives an empty one
+  std::optional<SimChromium> chromium;
   std::atomic<long> references{0};
 };
 

@@ -27,9 +27,9 @@ struct LoadError {
 
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
 constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
-constexpr std::array<std::string_view, 10> kAppKeys = {
-    "pid",        "name",      "bundleId", "hidden",    "policy",
-    "terminated", "activates", "quitAsks", "axDelayMs", "ax"};
+constexpr std::array<std::string_view, 11> kAppKeys = {
+    "pid",       "name",     "bundleId",  "hidden", "policy",  "terminated",
+    "activates", "quitAsks", "axDelayMs", "ax",     "chromium"};
 
 class Loader {
  public:
@@ -279,12 +279,30 @@ class Loader {
       if (!element) fail(what + " \"quitAsks\" must be an element or a reference to one");
       app.quit_asks = &Scene::referenced(*element);
     }
+    if (const json::Value* v = fields.find("chromium")) app.chromium = chromium(*v, what);
     if (const json::Value* ax = fields.find("ax")) {
       if (!ax->is_object() || !ax->as_object().contains("attributes")) {
         fail(what + " \"ax\" must be an element object with \"attributes\"");
       }
       app.ax = &declare(ax->as_object(), app.pid);
     }
+  }
+
+  // {"buildMs", "animationMs"}: a Chromium-family browser.
+  static SimChromium chromium(const json::Value& value, const std::string& app) {
+    const std::string what = app + " \"chromium\"";
+    SimChromium browser;
+    for (const auto& [key, item] : object(value, what)) {
+      if (key == "buildMs") {
+        browser.build = std::chrono::milliseconds(integer(item, what + " \"buildMs\"", 0, 600'000));
+      } else if (key == "animationMs") {
+        browser.animation =
+            std::chrono::milliseconds(integer(item, what + " \"animationMs\"", 0, 600'000));
+      } else {
+        fail(what + " has an unknown key \"" + key + "\"");
+      }
+    }
+    return browser;
   }
 
   // Elements declared on their own belong to the application whose tree refers to them.

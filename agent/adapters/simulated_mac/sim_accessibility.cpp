@@ -1,6 +1,8 @@
 // The simulated Mac's accessibility service.
 
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "ports/ax_names.h"
+#include "ports/window_info.h"
 
 namespace ombrix::sim {
 namespace {
@@ -20,6 +22,14 @@ json::Value loggable(const desktop::PlatformValue& value) {
   if (const auto* text = value.string()) return *text;
   if (const auto* flag = value.boolean()) return *flag;
   if (const auto* number = value.number()) return number->to_double();
+  // A window's new place and size, in the form a scene gives them.
+  const auto pair = [](const char* kind, double first, double second) {
+    json::Object object;
+    object.set(kind, json::Array{first, second});
+    return json::Value(std::move(object));
+  };
+  if (const auto point = value.point()) return pair("point", point->x, point->y);
+  if (const auto size = value.size()) return pair("size", size->width, size->height);
   return json::Object{};
 }
 
@@ -33,7 +43,7 @@ json::Object SimulatedMac::element_record(std::string_view kind, const SimElemen
   json::Object record;
   record.set("record", kind);
   record.set("element", element.id.empty() ? json::Value() : json::Value(element.id));
-  record.set("role", text_or_null(element.attributes.find("AXRole")));
+  record.set("role", text_or_null(element.attributes.find(desktop::ax_attribute::kRole)));
   record.set("pid", element.pid ? json::Value(*element.pid) : json::Value());
   return record;
 }
@@ -92,7 +102,77 @@ desktop::AttributeRead SimulatedMac::read(SimElement& element, std::string_view 
   }
   const desktop::PlatformValue* value = element.attributes.find(attribute);
   if (!value) return {desktop::kAxAttributeUnsupported, std::nullopt};
+  if (attribute == "AXChildren" && web_area_unbuilt(element)) {
+    return {desktop::kAxSuccess, desktop::PlatformValue(desktop::PlatformArray{})};
+  }
+  if (auto animated = element.animations.find(attribute); animated != element.animations.end()) {
+    if (auto between = animation_frame(animated->second, *value))
+      return {desktop::kAxSuccess, *between};
+    element.animations.erase(animated);
+  }
   return {desktop::kAxSuccess, exported(*value)};
+}
+
+const SimChromium* SimulatedMac::chromium_of(const SimElement& element) {
+  SimApp* app = element.pid ? scene_.find_app(*element.pid) : nullptr;
+  return app && app->chromium ? &*app->chromium : nullptr;
+}
+
+bool SimulatedMac::web_area_unbuilt(const SimElement& element) {
+  const SimChromium* browser = chromium_of(element);
+  if (!browser) return false;
+  const desktop::PlatformValue* role = element.attributes.find("AXRole");
+  if (!role || !role->string() || *role->string() != "AXWebArea") return false;
+  return !browser->enhanced_since || clock_->now() < *browser->enhanced_since + browser->build;
+}
+
+std::optional<desktop::PlatformValue> SimulatedMac::animation_frame(
+    const SimAnimation& animation, const desktop::PlatformValue& to) {
+  const auto elapsed = clock_->now() - animation.start;
+  if (elapsed >= animation.duration) return std::nullopt;
+  const double part = std::chrono::duration<double>(elapsed) / animation.duration;
+  const auto step = [part](double a, double b) { return a + (b - a) * part; };
+  if (const auto from = animation.from.point(), end = to.point(); from && end) {
+    return desktop::Point{step(from->x, end->x), step(from->y, end->y)};
+  }
+  if (const auto from = animation.from.size(), end = to.size(); from && end) {
+    return desktop::Size{step(from->width, end->width), step(from->height, end->height)};
+  }
+  return std::nullopt;
+}
+
+// A Chromium-family application starts building its web tree when AXEnhancedUserInterface is
+// set on it, and animates its window moves while it is on.
+void SimulatedMac::note_enhanced_interface(SimElement& element, std::string_view attribute,
+                                           const desktop::PlatformValue& value) {
+  SimApp* app = element.pid ? scene_.find_app(*element.pid) : nullptr;
+  if (!app || !app->chromium || attribute != "AXEnhancedUserInterface" ||
+      &application_element(app->pid) != &element) {
+    return;
+  }
+  const bool on = value.boolean() && *value.boolean();
+  if (!on) {
+    app->chromium->enhanced_since.reset();
+  } else if (!app->chromium->enhanced_since) {
+    app->chromium->enhanced_since = clock_->now();
+  }
+}
+
+void SimulatedMac::start_animation(SimElement& element, std::string_view attribute) {
+  const SimChromium* browser = chromium_of(element);
+  if (!element.window || !browser || !browser->enhanced_since || browser->animation.count() == 0 ||
+      (attribute != "AXPosition" && attribute != "AXSize")) {
+    return;
+  }
+  const desktop::PlatformValue* now = element.attributes.find(attribute);
+  if (!now) return;
+  auto running = element.animations.find(attribute);
+  desktop::PlatformValue from = *now;
+  if (running != element.animations.end()) {
+    if (auto between = animation_frame(running->second, *now)) from = *between;
+  }
+  element.animations.insert_or_assign(
+      std::string(attribute), SimAnimation{std::move(from), clock_->now(), browser->animation});
 }
 
 bool SimulatedMac::is_process_trusted() {
@@ -128,7 +208,7 @@ AxError SimulatedMac::set_messaging_timeout(const desktop::ElementHandle& elemen
 void SimulatedMac::bring_forward_on_request(SimElement& element, std::string_view attribute,
                                             const desktop::PlatformValue& value) {
   const bool* front = value.boolean();
-  if (attribute != "AXFrontmost" || !front || !*front || !element.pid) return;
+  if (attribute != desktop::ax_attribute::kFrontmost || !front || !*front || !element.pid) return;
   SimApp* app = scene_.find_app(*element.pid);
   if (app && app->activates && &application_element(app->pid) == &element) {
     scene_.frontmost = app->pid;
@@ -179,7 +259,9 @@ AxError SimulatedMac::set_attribute_value(const desktop::ElementHandle& element,
     result = error->second;
   }
   if (result == desktop::kAxSuccess) {
+    start_animation(target, attribute);
     target.attributes.set(std::string(attribute), internal(window_takes(target, attribute, value)));
+    note_enhanced_interface(target, attribute, value);
     if (target.window) follow_window_element(target, attribute);
     bring_forward_on_request(target, attribute, value);
   }
@@ -225,9 +307,9 @@ desktop::ElementAtPosition SimulatedMac::copy_element_at_position(
     for (const desktop::PlatformValue& window : *windows) {
       const desktop::PlatformDictionary* fields = window.dictionary();
       if (!fields) continue;
-      const desktop::PlatformValue* layer = fields->find("kCGWindowLayer");
-      const desktop::PlatformValue* owner = fields->find("kCGWindowOwnerPID");
-      const desktop::PlatformValue* bounds = fields->find("kCGWindowBounds");
+      const desktop::PlatformValue* layer = fields->find(desktop::window_info::kLayer);
+      const desktop::PlatformValue* owner = fields->find(desktop::window_info::kOwnerPid);
+      const desktop::PlatformValue* bounds = fields->find(desktop::window_info::kBounds);
       if (!layer || !layer->number() || layer->number()->to_int64() != 0) continue;
       if (!owner || !owner->number() || !owner->number()->to_int64() || !bounds) continue;
       const std::optional<desktop::Rect> rect = rect_from_dictionary(*bounds);

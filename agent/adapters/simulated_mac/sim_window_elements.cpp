@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "adapters/simulated_mac/simulated_mac.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::sim {
 namespace {
@@ -20,7 +21,7 @@ desktop::PlatformValue SimulatedMac::window_takes(const SimElement& element,
                                                   std::string_view attribute,
                                                   const desktop::PlatformValue& value) {
   const std::optional<desktop::Size> size = value.size();
-  if (attribute != "AXSize" || !size) return value;
+  if (attribute != desktop::ax_attribute::kSize || !size) return value;
   const auto side = [&](double desktop::Size::*member) {
     const auto limit = [&](const std::optional<desktop::Size>& bound) {
       return bound ? std::optional((*bound).*member) : std::nullopt;
@@ -31,16 +32,19 @@ desktop::PlatformValue SimulatedMac::window_takes(const SimElement& element,
 }
 
 void SimulatedMac::follow_window_element(const SimElement& element, std::string_view attribute) {
-  if (attribute == "AXMinimized") {
-    const desktop::PlatformValue* minimized = element.attributes.find("AXMinimized");
+  if (attribute == desktop::ax_attribute::kMinimized) {
+    const desktop::PlatformValue* minimized =
+        element.attributes.find(desktop::ax_attribute::kMinimized);
     if (minimized && minimized->boolean()) {
       scene_.set_window_minimized(*element.window, *minimized->boolean());
     }
     return;
   }
-  if (attribute != "AXPosition" && attribute != "AXSize") return;
-  const desktop::PlatformValue* position = element.attributes.find("AXPosition");
-  const desktop::PlatformValue* size = element.attributes.find("AXSize");
+  if (attribute != desktop::ax_attribute::kPosition && attribute != desktop::ax_attribute::kSize)
+    return;
+  const desktop::PlatformValue* position =
+      element.attributes.find(desktop::ax_attribute::kPosition);
+  const desktop::PlatformValue* size = element.attributes.find(desktop::ax_attribute::kSize);
   const std::optional<desktop::Point> origin = position ? position->point() : std::nullopt;
   const std::optional<desktop::Size> extent = size ? size->size() : std::nullopt;
   if (origin && extent) {
@@ -50,15 +54,16 @@ void SimulatedMac::follow_window_element(const SimElement& element, std::string_
 }
 
 void SimulatedMac::window_action(SimElement& element, std::string_view action) {
-  if (action == "AXRaise" && element.window) {
+  if (action == desktop::ax_action::kRaise && element.window) {
     scene_.raise_window(*element.window);
     return;
   }
-  if (action != "AXPress") return;
+  if (action != desktop::ax_action::kPress) return;
   // A press on a window's close button closes that window.
   for (SimElement& window : scene_.elements()) {
     if (!window.window || window.gone) continue;
-    const desktop::PlatformValue* button = window.attributes.find("AXCloseButton");
+    const desktop::PlatformValue* button =
+        window.attributes.find(desktop::ax_attribute::kCloseButton);
     const desktop::ElementHandle* held = button ? button->element() : nullptr;
     if (!held || held->get() != &element.scene_object) continue;
     scene_.close_window(*window.window);

@@ -8,6 +8,7 @@
 #include "adapters/simulated_mac/sim_event.h"
 #include "adapters/simulated_mac/simulated_mac.h"
 #include "desktop/attributes/utf8_text.h"
+#include "ports/window_info.h"
 
 namespace ombrix::sim {
 namespace {
@@ -240,14 +241,15 @@ std::optional<desktop::PlatformValue> SimulatedMac::copy_window_info(std::uint32
   desktop::PlatformArray windows;
   for (const desktop::PlatformValue& window : listed) {
     const desktop::PlatformDictionary* fields = window.dictionary();
-    const desktop::PlatformValue* owner = fields ? fields->find("kCGWindowOwnerPID") : nullptr;
+    const desktop::PlatformValue* owner =
+        fields ? fields->find(desktop::window_info::kOwnerPid) : nullptr;
     if (!fields || (owner && owner->number() && owner->number()->to_int64() == own_pid)) {
       windows.push_back(window);
       continue;
     }
     desktop::PlatformDictionary unnamed;
     for (const auto& [key, value] : *fields) {
-      if (key != "kCGWindowName") unnamed.set(key, value);
+      if (key != desktop::window_info::kName) unnamed.set(key, value);
     }
     windows.emplace_back(std::move(unnamed));
   }

@@ -159,6 +159,16 @@ class SimulatedMac final : public desktop::Accessibility,
   desktop::PlatformValue exported(const desktop::PlatformValue& value);
   static desktop::PlatformValue internal(const desktop::PlatformValue& value);
   desktop::AttributeRead read(SimElement& element, std::string_view attribute);
+  // The Chromium-family model (scene.h): the owner's, web areas not yet built, window values
+  // part of the way through an animation (none once it is over).
+  const SimChromium* chromium_of(const SimElement& element);
+  bool web_area_unbuilt(const SimElement& element);
+  std::optional<desktop::PlatformValue> animation_frame(const SimAnimation& animation,
+                                                        const desktop::PlatformValue& to);
+  void note_enhanced_interface(SimElement& element, std::string_view attribute,
+                               const desktop::PlatformValue& value);
+  // Before a set of a window's AXPosition or AXSize: animates from where it is now.
+  void start_animation(SimElement& element, std::string_view attribute);
   void bring_forward_on_request(SimElement& element, std::string_view attribute,
                                 const desktop::PlatformValue& value);
   // Logs a request for a watched attribute, whether or not it is answered.

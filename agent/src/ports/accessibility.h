@@ -6,11 +6,11 @@
 // native Mac adapters pass it through, the simulated Mac speaks it natively, and
 // the Linux desktop maps AT-SPI roles, states and actions onto it.
 //
-// no rules of our own. Elements are owned handles; attribute values keep their
-// platform kinds; every call that can fail gives the platform's AXError number
-// so that callers decide what a failure means. Calls block the request thread
-// until the service answers; one call is one round trip to the application,
-// and the batched read asks for several attributes in one round trip.
+// Like every port it holds no rules of our own. Elements are owned handles; attribute values keep
+// their platform kinds; every call that can fail gives the platform's AXError number so that
+// callers decide what a failure means. Calls block the request thread until the service answers;
+// one call is one round trip to the application, and the batched read asks for several attributes
+// in one round trip.
 
 #include <cstdint>
 #include <optional>

@@ -70,6 +70,21 @@ TEST(AgentBlackBox, VersionNamesTheAgentAndTheProtocolRevision) {
       R"({"error":{"code":"bad_request","message":"Unknown command Version"},"id":null,"ok":false})");
 }
 
+// The built-in scene's Find dialog moved and resized: the event log shows where it went, in the
+// form a scene gives a point and a size.
+TEST(AgentBlackBox, TheEventLogShowsAWindowsNewPlaceAndSize) {
+  const test::AgentRun run = test::run_agent(
+      "", {R"({"cmd":"window","window":104,"action":"move","x":1000,"y":650})",
+           R"({"cmd":"window","window":104,"action":"resize","width":300.5,"height":150})"});
+  ASSERT_EQ(run.exit_status, 0) << run.standard_error;
+  std::vector<std::string> values;
+  for (const json::Object& record : run.records("setValue")) {
+    values.push_back(compact(*record.find("attribute")) + "=" + compact(*record.find("value")));
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{R"("AXPosition"={"point":[1000.0,650.0]})",
+                                              R"("AXSize"={"size":[300.5,150.0]})"}));
+}
+
 // With the production pause, consecutive posted events lie at least 8 ms apart.
 TEST(AgentBlackBox, EventsArePacedByTheRealPause) {
   const test::AgentRun run = test::run_agent(

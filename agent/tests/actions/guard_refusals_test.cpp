@@ -123,16 +123,20 @@ TEST_F(GuardRefusalsTest, PasswordManagerAtThePointOrAsTheTarget) {
   }
 }
 
-TEST_F(GuardRefusalsTest, HarmlessWhenNotConfiguredOrCaseDiffers) {
+TEST_F(GuardRefusalsTest, HarmlessOnlyWhenNotConfigured) {
   const Action actions[] = {click_at(kOverVault), scroll_at(kOverVault),
                             drag_between(kOverVault, kOverVault), key_press(WindowTarget{20, 200})};
-  for (const char* configured : {"", "COM.EXAMPLE.VAULT"}) {
+  // A host app that spells the identifier in other letters still means that application.
+  for (const char* configured : {"", "COM.EXAMPLE.VAULT", "Com.Example.Vault"}) {
     for (const Action& action : actions) {
+      SCOPED_TRACE(configured);
       load(kBaseScene);
       if (*configured != '\0') context().password_managers.insert(configured);
       scene().frontmost = 20;
-      EXPECT_NE(text(action(context(), counting_pause())).rfind("password_manager", 0), 0u);
-      EXPECT_FALSE(events().empty());
+      const bool refused =
+          text(action(context(), counting_pause())).rfind("password_manager", 0) == 0;
+      EXPECT_EQ(refused, *configured != '\0');
+      EXPECT_EQ(events().empty(), refused);
     }
   }
 }

@@ -129,7 +129,9 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
     }
 
     Outcome outcome;
-    switch (uniform(0, 4)) {
+    const int kind = uniform(0, 4);
+    const bool is_drag = kind == 2;
+    switch (kind) {
       case 0:
         outcome = desktop::click(context(),
                                  ClickCommand{point(),
@@ -163,10 +165,15 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
     const std::vector<json::Object> posted = events();
     if (!outcome.ok()) {
       ++refused;
-      EXPECT_TRUE(posted.empty()) << text(outcome);
-      continue;
+      // Only a drag is refused part of the way, where its path meets a password manager's
+      // window; it lets go where it began.
+      if (!is_drag) {
+        EXPECT_TRUE(posted.empty()) << text(outcome);
+      }
+      if (posted.empty()) continue;
+    } else {
+      ++performed;
     }
-    ++performed;
     const bool frontmost_is_manager = s.frontmost && s.password_managers.contains(*s.frontmost);
     for (std::size_t i = 0; i < posted.size(); ++i) {
       const json::Object& event = posted[i];
@@ -181,9 +188,8 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
       if (keyboard && event.find("tap")) {
         EXPECT_FALSE(frontmost_is_manager);
       }
-      // Moves, button presses and releases and wheel events: where clicks and
-      // scrolls land and where drags start and end. Drag steps may pass over anything.
-      const bool lands = (type >= 1 && type <= 5) || type == 22;
+      // Moves, button presses and releases, drag steps and wheel events.
+      const bool lands = (type >= 1 && type <= 6) || type == 22;
       if (lands) {
         EXPECT_FALSE(s.over_password_manager(x, y));
       }

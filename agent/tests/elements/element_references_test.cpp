@@ -152,13 +152,12 @@ TEST_F(References, PointTargetsPassUnchanged) {
   EXPECT_TRUE(std::isnan(resolve_point(context_, PointTarget{nan, 1}).value().x));
 }
 
-TEST_F(References, QuitAppIsStaleForElementsButNotForPoints) {
+TEST_F(References, QuitAppIsStaleForElementsAndTheirPoints) {
   add_buttons(1);
   const auto number = static_cast<std::int64_t>(state());
   app_->terminated = true;
   EXPECT_EQ(resolve_element(context_, 1, number).error(), kAppQuit);
-  // The point comes from the frame alone, which a quit application's elements no longer give.
-  EXPECT_EQ(point_of(1, number).error(), kNoPosition);
+  EXPECT_EQ(point_of(1, number).error(), kAppQuit);
   app_->terminated = false;
   EXPECT_EQ(point_of(1, number).value(), (Point{60, 35.5}));
   // An out-of-range number is reported before the quit.

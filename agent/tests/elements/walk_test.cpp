@@ -173,7 +173,6 @@ TEST(PrepareApp, PicksTheRootAndAsksForTheTree) {
     ASSERT_TRUE(app) << c.name;
     EXPECT_EQ(read_text_attribute(mac, app->root, "AXTitle"), c.expected_root) << c.name;
     EXPECT_EQ(app->root_is_window, c.root_is_window) << c.name;
-    EXPECT_EQ(read_bool_attribute(mac, app->application, "AXManualAccessibility"), true) << c.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "desktop/windows/display_list.h"
 #include "ombrix/apple/accessibility.h"
 #include "ombrix/apple/standin/cf_object.h"
+#include "screenshot_capture.h"
 
 namespace ombrix::standin {
 namespace {
@@ -282,8 +283,8 @@ TEST(NativeJpegTest, EncodingAnswersAsTheSimulatedEncoder) {
     const AgentContext direct_context{direct->platform(), {}, {}, {}};
     const AgentContext native_context{native.platform(), {}, {}, {}};
     const desktop::DisplayInfo display = desktop::list_displays(direct->mac()).at(0);
-    const Outcome expected = desktop::capture_screenshot(direct_context, display, {40, 30}, 0.7);
-    const Outcome answered = desktop::capture_screenshot(native_context, display, {40, 30}, 0.7);
+    const Outcome expected = test::capture_screenshot(direct_context, display, {40, 30}, 0.7);
+    const Outcome answered = test::capture_screenshot(native_context, display, {40, 30}, 0.7);
     EXPECT_EQ(answered, expected) << failure;
     EXPECT_EQ(native.unreleased(), "") << failure;
   }

@@ -23,6 +23,7 @@
 #include "ombrix/apple/core_foundation.h"
 #include "ombrix/apple/standin/cf_object.h"
 #include "protocol/decode_command.h"
+#include "screenshot_capture.h"
 #include "simulated_agent.h"
 
 namespace ombrix::mac {
@@ -206,8 +207,8 @@ TEST(ObjcCaptureTest, ScreenshotsAreTheSimulatedCapturesOwn) {
   const desktop::DisplayInfo display = desktop::list_displays(over.mac()).at(0);
   for (const auto& [width, height] : {std::pair<std::uint64_t, std::uint64_t>{200, 150}, {7, 5}}) {
     const Outcome expected =
-        desktop::capture_screenshot(over.simulated(), display, {width, height}, 0.8);
-    const Outcome got = desktop::capture_screenshot(over.native(), display, {width, height}, 0.8);
+        test::capture_screenshot(over.simulated(), display, {width, height}, 0.8);
+    const Outcome got = test::capture_screenshot(over.native(), display, {width, height}, 0.8);
     ASSERT_TRUE(std::holds_alternative<json::Value>(got)) << text(got);
     EXPECT_EQ(text(got), text(expected)) << width << "x" << height;
   }
@@ -236,8 +237,8 @@ TEST(ObjcCaptureTest, FailuresAnswerAsOnTheSimulatedMacAndReleaseEverything) {
     OverStandin over(capture_scene(script));
     const desktop::DisplayInfo display = desktop::list_displays(over.mac()).at(0);
     const Outcome expected =
-        desktop::capture_screenshot(over.simulated(), display, {40, 30}, 0.7, 100ms);
-    const Outcome got = desktop::capture_screenshot(over.native(), display, {40, 30}, 0.7, 100ms);
+        test::capture_screenshot(over.simulated(), display, {40, 30}, 0.7, 100ms);
+    const Outcome got = test::capture_screenshot(over.native(), display, {40, 30}, 0.7, 100ms);
     EXPECT_EQ(text(got), text(expected)) << script;
     // A late block runs after its wait gave up and releases what it was given.
     if (std::string_view(script).find("delayMs") != std::string_view::npos) {

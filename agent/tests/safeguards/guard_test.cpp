@@ -117,11 +117,13 @@ TEST(Guard, PasswordManagerSetDecidesAlone) {
 
   // Empty at start: nothing is a password manager.
   EXPECT_EQ(guard_action(agent.context(), kOverVault, 20), std::nullopt);
-  // Membership is exact: letter case matters.
-  configure(agent.context(), {"COM.EXAMPLE.VAULT", "com.example.vault "});
+  // Letter case does not matter (bundle identifiers are ASCII), anything else does.
+  configure(agent.context(), {"com.example.vault ", "com.example.vaul", "com.example.vaultt"});
   EXPECT_EQ(guard_action(agent.context(), kOverVault, 20), std::nullopt);
-  configure(agent.context(), {"com.example.vault"});
-  EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), kVaultRefusal);
+  for (const char* spelling : {"com.example.vault", "COM.EXAMPLE.VAULT", "Com.Example.Vault"}) {
+    configure(agent.context(), {spelling});
+    EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), kVaultRefusal) << spelling;
+  }
   // A later configure replaces the set whole.
   configure(agent.context(), {"com.example.harmless"});
   EXPECT_EQ(guard_action(agent.context(), std::nullopt, std::nullopt), std::nullopt);
@@ -212,12 +214,15 @@ TEST(Guard, PointsBeyondTheFloatRangeAreLookedUpAtItsEdge) {
   }
 }
 
-TEST(Guard, FailedPointLookupPasses) {
+// With neither the element lookup nor the window list nothing shows where a password
+// manager's windows are: a running one refuses every point, and only then.
+TEST(Guard, PointOfNoKnownOwnerRefusesWhileAPasswordManagerRuns) {
   test::SimulatedAgent agent(kScene);
-  configure(agent.context(), {"com.example.vault"});
-  // No window list: the point's owner cannot be found, so the step passes.
   agent.mac().scene().windows = std::nullopt;
-  EXPECT_EQ(guard_action(agent.context(), kOverVault, std::nullopt), std::nullopt);
+  configure(agent.context(), {"com.example.vault"});
+  EXPECT_EQ(guard_action(agent.context(), Point{1, 1}, std::nullopt), kVaultRefusal);
+  configure(agent.context(), {"com.example.gone"});
+  EXPECT_EQ(guard_action(agent.context(), Point{1, 1}, std::nullopt), std::nullopt);
 }
 
 }  // namespace

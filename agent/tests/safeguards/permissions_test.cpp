@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "json/writer.h"
 #include "simulated_agent.h"
 
@@ -25,17 +28,36 @@ TEST(Permissions, ReportsEachStateFreshAndNeverFails) {
 
 TEST(Configure, ReplacesTheSetAndCollapsesDuplicates) {
   test::SimulatedAgent agent("{}");
-  configure(agent.context(), {"a", "b", "a", ""});
+  configure(agent.context(), {"a", "b", "a", "", "B"});
   EXPECT_EQ(agent.context().password_managers.size(), 3u);
   EXPECT_TRUE(is_password_manager(agent.context(), ""));
-  EXPECT_FALSE(is_password_manager(agent.context(), "A"));
+  EXPECT_TRUE(is_password_manager(agent.context(), "A"));
 
   configure(agent.context(), {"c"});
   EXPECT_FALSE(is_password_manager(agent.context(), "a"));
-  EXPECT_EQ(password_manager_list(agent.context()), std::vector<std::string>{"c"});
+  EXPECT_TRUE(is_password_manager(agent.context(), "C"));
+  EXPECT_EQ(agent.context().password_managers.size(), 1u);
 
   configure(agent.context(), {});
-  EXPECT_TRUE(password_manager_list(agent.context()).empty());
+  EXPECT_TRUE(agent.context().password_managers.empty());
+}
+
+// Only ASCII letters fold: the hash and the equality agree on every pair, whatever the lengths
+// (the hash reads eight bytes at a time), and nothing else compares equal.
+TEST(Configure, OnlyAsciiLetterCaseIsIgnored) {
+  test::SimulatedAgent agent("{}");
+  const std::string member = "org.keepassxc.KeePassXC-Browser.Helper";
+  configure(agent.context(), {member, "\xc3\xa9t\xc3\xa9", "@[`{"});
+  std::string upper = member;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(is_password_manager(agent.context(), upper));
+  EXPECT_TRUE(is_password_manager(agent.context(), "\xc3\xa9T\xc3\xa9"));
+  // \xc3\x89 is the capital of \xc3\xa9: not folded. Neither are the neighbours of the letters.
+  EXPECT_FALSE(is_password_manager(agent.context(), "\xc3\x89t\xc3\x89"));
+  EXPECT_FALSE(is_password_manager(agent.context(), "`{@["));
+  for (std::size_t cut = 0; cut < member.size(); ++cut) {
+    EXPECT_FALSE(is_password_manager(agent.context(), std::string_view(upper).substr(0, cut)));
+  }
 }
 
 TEST(RunningApp, RecordsTheApplicationAndOwnsItsHandle) {

@@ -7,6 +7,7 @@
 #include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/display_list.h"
+#include "screenshot_capture.h"
 #include "screenshot_decoding.h"
 #include "simulated_agent.h"
 
@@ -14,6 +15,7 @@ namespace ombrix::desktop {
 namespace {
 
 using namespace std::chrono_literals;
+using test::capture_screenshot;
 
 // A Retina display of 400 x 300 points; app 10's window at the top left, the
 // password manager 30's window at the bottom right.

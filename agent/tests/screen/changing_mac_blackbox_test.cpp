@@ -116,9 +116,9 @@ TEST(ChangingMacAgentTest, ElementCommandsSeeTheMacAsItIsNow) {
        kClick, R"({"code":"not_found","message":"That element has no position"})"},
       {"app quit: pressed", R"("quit": 10)", kPress,
        R"({"code":"stale","message":"The app of that screen state has quit"})"},
-      // A click needs only the element's centre, which a quit app's element no longer gives.
+      // A click on an element of an app that quit must not land on whatever took its place.
       {"app quit: clicked", R"("quit": 10)", kClick,
-       R"({"code":"not_found","message":"That element has no position"})"},
+       R"({"code":"stale","message":"The app of that screen state has quit"})"},
       {"screen locked", R"("locked": true)", kClick,
        R"({"code":"locked","message":"This Mac is locked"})"},
   };

@@ -111,10 +111,12 @@ TEST(ListWindowsTest, PasswordManagersAreOnlyThoseConfigured) {
                             window(R"("kCGWindowNumber": 6, "kCGWindowOwnerPID": 30)") + "]}";
   test::SimulatedAgent agent(scene);
   EXPECT_NE(listed(agent), "[]") << "an empty set refuses nothing";
-  configure(agent.context(), {"COM.PM"});
-  EXPECT_NE(listed(agent), "[]") << "membership is case-sensitive";
-  configure(agent.context(), {"com.pm"});
-  EXPECT_EQ(listed(agent), "[]");
+  configure(agent.context(), {"com.pm."});
+  EXPECT_NE(listed(agent), "[]") << "only the whole identifier is a member";
+  for (const char* spelling : {"com.pm", "COM.PM"}) {
+    configure(agent.context(), {spelling});
+    EXPECT_EQ(listed(agent), "[]") << spelling;
+  }
 }
 
 TEST(ListWindowsTest, MissingListsAndDisplaysShrinkTheResult) {

@@ -193,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"changes": [{"before": 1, "displays": [{"id": 1, "bounds": [0, 0, 9, 9],
                       "main": true, "Main": true}]}]})",
                   "change 0 \"displays\" display 0 has an unknown key \"Main\""},
+        ErrorCase{"CaptureKeyMisspelt", R"({"capture": {"image": {"delayms": 5}}})",
+                  "\"capture\": unknown key \"image\" member \"delayms\""},
         ErrorCase{"ChangedElementNeverDeclared",
                   R"({"changes": [{"before": 1, "element": {"id": "x", "gone": true}}]})",
                   "element \"x\" is referenced but never declared"}));

@@ -5,6 +5,7 @@ bad input before writing anything, and puts its files where each browser looks."
 import json
 import os
 import shutil
+import socket
 import stat
 import subprocess
 import tempfile
@@ -116,6 +117,7 @@ class InstallerTest(unittest.TestCase):
             "104 bytes in 53 characters": {"--socket": "/" + "é" * 51 + "a"},
             "missing relay": {"--relay": self.path("nowhere", "ombrix-chrome-host")},
             "missing profile": {"--user-data-dir": self.path("nowhere")},
+            "empty profile": {"--user-data-dir": ""},
             "unknown browser": {"--browser": "firefox"},
             "unknown option": {"--sockets": "/tmp/app.sock"},
         }
@@ -137,43 +139,169 @@ class InstallerTest(unittest.TestCase):
                               "--relay", self.relay, "--user-data-dir", profile)
         self.assertEqual(result.returncode, 0, result.stderr)
 
+    # Each browser and channel's own folder on both systems, below $HOME (Opera reads Chrome's).
+    LAYOUTS = {
+        "Linux": {
+            "chrome": ".config/google-chrome", "chrome-beta": ".config/google-chrome-beta",
+            "chrome-dev": ".config/google-chrome-unstable", "chromium": ".config/chromium",
+            "edge": ".config/microsoft-edge", "edge-beta": ".config/microsoft-edge-beta",
+            "edge-dev": ".config/microsoft-edge-dev",
+            "brave": ".config/BraveSoftware/Brave-Browser",
+            "brave-beta": ".config/BraveSoftware/Brave-Browser-Beta",
+            "brave-nightly": ".config/BraveSoftware/Brave-Browser-Nightly",
+            "vivaldi": ".config/vivaldi", "vivaldi-snapshot": ".config/vivaldi-snapshot",
+            "opera": ".config/google-chrome",
+        },
+        "Darwin": {
+            "chrome": "Google/Chrome", "chrome-beta": "Google/Chrome Beta",
+            "chrome-dev": "Google/Chrome Dev", "chrome-canary": "Google/Chrome Canary",
+            "chromium": "Chromium", "edge": "Microsoft Edge", "edge-beta": "Microsoft Edge Beta",
+            "edge-dev": "Microsoft Edge Dev", "edge-canary": "Microsoft Edge Canary",
+            "brave": "BraveSoftware/Brave-Browser",
+            "brave-beta": "BraveSoftware/Brave-Browser-Beta",
+            "brave-nightly": "BraveSoftware/Brave-Browser-Nightly",
+            "vivaldi": "Vivaldi", "vivaldi-snapshot": "Vivaldi Snapshot",
+            "opera": "Google/Chrome", "arc": "Arc/User Data",
+        },
+    }
+
+    def on_system(self, system):
+        """The installer's environment with `uname -s` answering `system`."""
+        fake_bin = self.path("bin-" + system)
+        os.makedirs(fake_bin, exist_ok=True)
+        with open(os.path.join(fake_bin, "uname"), "w") as uname:
+            uname.write(f"#!/bin/sh\necho {system}\n")
+        os.chmod(os.path.join(fake_bin, "uname"), 0o755)
+        return dict(self.env, PATH=fake_bin + os.pathsep + self.env["PATH"])
+
+    def hosts_of(self, system, browser):
+        folder = self.LAYOUTS[system][browser]
+        if system == "Darwin":
+            folder = os.path.join("Library/Application Support", folder)
+        return os.path.join(folder, "NativeMessagingHosts")
+
+    def ours(self, *folders):
+        return sorted(os.path.join(f, n) for f in folders for n in (HOST + "-launcher", HOST + ".json"))
+
+    def register(self, *args, env):
+        return self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
+                            "--relay", self.relay, *args, env=env)
+
     def test_registers_where_each_browser_looks_and_removes_only_its_own_files(self):
-        linux_chrome = ".config/google-chrome/NativeMessagingHosts"
-        linux_chromium = ".config/chromium/NativeMessagingHosts"
-        mac_chrome = "Library/Application Support/Google/Chrome/NativeMessagingHosts"
-        mac_chromium = "Library/Application Support/Chromium/NativeMessagingHosts"
+        for system, layout in self.LAYOUTS.items():
+            env = self.on_system(system)
+            for browser in layout:
+                with self.subTest(system=system, browser=browser):
+                    hosts = self.hosts_of(system, browser)
+                    neighbour = os.path.join(hosts, "other.host.json")
+                    os.makedirs(os.path.join(self.home, hosts))
+                    open(os.path.join(self.home, neighbour), "w").close()
+
+                    result = self.register("--browser", browser, env=env)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(self.files_under(self.home),
+                                     sorted(self.ours(hosts) + [neighbour]))
+
+                    result = self.install("--uninstall", "--browser", browser, env=env)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(self.files_under(self.home), [neighbour])
+                    shutil.rmtree(self.home)
+                    os.mkdir(self.home)
+        with self.subTest("removing what is not there"):
+            result = self.install("--uninstall", env=self.on_system("Linux"))
+            self.assertEqual((result.returncode, result.stdout),
+                             (0, f"{HOST} was not registered, so nothing was removed\n"))
+        with self.subTest("a browser without a build for the system"):
+            self.assert_refused(self.register("--browser", "arc", env=self.on_system("Linux")))
+
+    def test_all_means_every_browser_this_user_has(self):
         cases = [
-            ("Linux", "all", [linux_chrome, linux_chromium]),
-            ("Linux", "chromium", [linux_chromium]),
-            ("Darwin", "chrome", [mac_chrome]),
-            ("Darwin", "all", [mac_chrome, mac_chromium]),
+            ("Linux", ["brave", "edge-dev", "chromium"]),
+            # Opera reads Chrome's folder: one registration serves both.
+            ("Darwin", ["arc", "opera", "chrome"]),
         ]
-        fake_bin = self.path("bin")
-        os.mkdir(fake_bin)
-        for system, browser, folders in cases:
-            with self.subTest(system=system, browser=browser):
-                with open(os.path.join(fake_bin, "uname"), "w") as uname:
-                    uname.write(f"#!/bin/sh\necho {system}\n")
-                os.chmod(os.path.join(fake_bin, "uname"), 0o755)
-                env = dict(self.env, PATH=fake_bin + os.pathsep + self.env["PATH"])
-                neighbour = os.path.join(self.home, folders[0], "other.host.json")
-                os.makedirs(os.path.dirname(neighbour))
-                open(neighbour, "w").close()
-
-                result = self.install("--socket", "/tmp/app.sock", "--extension-id", ID_A,
-                                      "--relay", self.relay, "--browser", browser, env=env)
+        for system, present in cases:
+            with self.subTest(system=system):
+                env = self.on_system(system)
+                for browser in present:
+                    profile = os.path.dirname(self.hosts_of(system, browser))
+                    if browser == "opera":
+                        profile = "Library/Application Support/com.operasoftware.Opera"
+                    os.makedirs(os.path.join(self.home, profile), exist_ok=True)
+                result = self.register(env=env)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                ours = [os.path.join(f, name) for f in folders
-                        for name in (HOST + "-launcher", HOST + ".json")]
-                self.assertEqual(self.files_under(self.home),
-                                 sorted(ours + [os.path.relpath(neighbour, self.home)]))
-
-                result = self.install("--uninstall", "--browser", browser, env=env)
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(self.files_under(self.home),
-                                 [os.path.relpath(neighbour, self.home)])
+                folders = sorted({self.hosts_of(system, b) for b in present})
+                self.assertEqual(
+                    [f for f in self.files_under(self.home) if HOST in f], self.ours(*folders))
+                result = self.install("--uninstall", env=env)
+                self.assertEqual(result.stdout.count("removed"), len(folders), result.stdout)
                 shutil.rmtree(self.home)
                 os.mkdir(self.home)
+        with self.subTest("no browser at all"):
+            result = self.register(env=self.on_system("Linux"))
+            self.assertEqual(result.returncode, 69, result.stderr)
+            self.assertIn("--browser", result.stderr)
+            self.assertEqual(self.files_under(self.home), [])
+
+    def test_check_says_what_stands_in_the_way(self):
+        profile = self.path("profile")
+        os.mkdir(profile)
+        hosts = os.path.join(profile, "NativeMessagingHosts")
+        socket_path = self.path("app.sock")
+        relay = os.environ["OMBRIX_CHROME_HOST"]
+
+        def check(*ids):
+            args = [a for i in ids for a in ("--extension-id", i)]
+            return self.install("--check", "--user-data-dir", profile, *args)
+
+        result = check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("not registered", result.stdout)
+        self.assertEqual(self.install("--socket", socket_path, "--extension-id", ID_A, "--relay",
+                                      relay, "--user-data-dir", profile).returncode, 0)
+        result = check(ID_A)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("nothing answers on the app's socket", result.stdout)
+        with socket.socket(socket.AF_UNIX) as app:
+            app.bind(socket_path)
+            app.listen()
+            result = check(ID_A)
+            self.assertEqual((result.returncode, result.stderr), (0, ""), result.stdout)
+            self.assertEqual(result.stdout.count("\n"), 1)
+            self.assertIn("socket", result.stdout)
+            self.assertIn("answers", result.stdout)
+            result = check(ID_B)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(f"extension {ID_B} is not allowed", result.stdout)
+        os.chmod(os.path.join(hosts, HOST + "-launcher"), 0o644)
+        result = check()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("names no launcher", result.stdout)
+
+    def test_a_folder_it_cannot_write_is_reported_as_such(self):
+        # A stand-in for a read-only folder (root writes anywhere): mktemp fails there.
+        fake_bin = self.path("bin")
+        os.mkdir(fake_bin)
+        with open(os.path.join(fake_bin, "mktemp"), "w") as mktemp:
+            mktemp.write("#!/bin/sh\necho \"mktemp: failed to create file: Permission denied\" >&2\n"
+                         "exit 1\n")
+        os.chmod(os.path.join(fake_bin, "mktemp"), 0o755)
+        profile = self.path("profile")
+        os.mkdir(profile)
+        env = dict(self.env, PATH=fake_bin + os.pathsep + self.env["PATH"])
+        result = self.register("--user-data-dir", profile, env=env)
+        self.assertEqual(result.returncode, 73, result.stderr)
+        self.assertTrue(result.stderr.startswith("install: cannot write in "), result.stderr)
+        self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+
+    def test_help_and_version(self):
+        result = self.install("--help")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertIn("--check", result.stdout)
+        self.assertIn("vivaldi-snapshot", result.stdout)
+        result = self.install("--version")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(result.stdout, f"install (Ombrix) {os.environ['OMBRIX_VERSION']}\n")
 
     def test_cdpath_does_not_redirect_relative_paths(self):
         # Folders of the same names in CDPATH, where a plain `cd` would go instead.

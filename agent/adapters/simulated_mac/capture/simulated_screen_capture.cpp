@@ -5,6 +5,7 @@
 
 #include "adapters/simulated_mac/capture/jpeg_encoder.h"
 #include "adapters/simulated_mac/capture/screen_renderer.h"
+#include "ports/window_info.h"
 
 namespace ombrix::sim {
 namespace {
@@ -93,13 +94,13 @@ std::vector<RenderedWindow> visible_windows(SimulatedMac& mac, const std::vector
   for (const PlatformValue& entry : *list->array()) {
     const desktop::PlatformDictionary* window = entry.dictionary();
     if (window == nullptr) continue;
-    const auto owner = integer(*window, "kCGWindowOwnerPID");
+    const auto owner = integer(*window, desktop::window_info::kOwnerPid);
     if (owner && std::ranges::find(excluded, static_cast<Pid>(*owner)) != excluded.end()) continue;
-    const PlatformValue* bounds_value = window->find("kCGWindowBounds");
+    const PlatformValue* bounds_value = window->find(desktop::window_info::kBounds);
     const auto bounds = bounds_value ? mac.rect_from_dictionary(*bounds_value) : std::nullopt;
     if (!bounds) continue;
-    const PlatformValue* name = window->find("kCGWindowName");
-    windows.push_back({integer(*window, "kCGWindowNumber").value_or(0), *bounds,
+    const PlatformValue* name = window->find(desktop::window_info::kName);
+    windows.push_back({integer(*window, desktop::window_info::kNumber).value_or(0), *bounds,
                        name != nullptr && name->string() != nullptr ? *name->string() : ""});
   }
   return windows;

@@ -8,6 +8,7 @@
 #include "desktop/apps/full_lowercase.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -59,7 +60,8 @@ bool bring_to_front(Platform& platform, const RunningApp& app) {
   if (is_frontmost(platform.workspace, app.pid)) return true;
   if (const ElementHandle element = platform.accessibility.create_application(app.pid)) {
     platform.accessibility.set_messaging_timeout(element, kFrontmostTimeoutSeconds);
-    platform.accessibility.set_attribute_value(element, "AXFrontmost", PlatformValue(true));
+    platform.accessibility.set_attribute_value(element, ax_attribute::kFrontmost,
+                                               PlatformValue(true));
   }
   const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
   while (!is_frontmost(platform.workspace, app.pid)) {
@@ -103,7 +105,7 @@ Outcome open(AgentContext& context, const OpenCommand& command) {
   if (command.url) return open_link(workspace, *command.url);
   if (command.bundle_id) {
     const std::string& bundle_id = *command.bundle_id;
-    if (finds_password_manager(context, bundle_id)) return password_manager_refusal(bundle_id);
+    if (is_password_manager(context, bundle_id)) return password_manager_refusal(bundle_id);
     std::optional<Url> url = workspace.url_for_application(bundle_id);
     if (!url) return AgentError{ErrorCode::kNotFound, "No app " + bundle_id + " is installed"};
     const std::string name(trim_app_suffix(workspace.last_path_component(*url).value_or("")));

@@ -8,7 +8,7 @@
 
 #include "agent_context.h"
 #include "desktop/apps/app_folders.h"
-#include "desktop/safeguards/running_app.h"
+#include "desktop/apps/running_app.h"
 #include "protocol/agent_error.h"
 #include "protocol/command.h"
 

@@ -2,6 +2,7 @@
 
 #include "desktop/attributes/cf_string.h"
 #include "desktop/attributes/utf8_text.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 
@@ -23,8 +24,8 @@ std::optional<bool> read_bool_attribute(Accessibility& ax, const ElementHandle& 
 }
 
 std::optional<Rect> read_frame(Accessibility& ax, const ElementHandle& element) {
-  const auto position = copy_attribute(ax, element, "AXPosition");
-  const auto size = copy_attribute(ax, element, "AXSize");
+  const auto position = copy_attribute(ax, element, ax_attribute::kPosition);
+  const auto size = copy_attribute(ax, element, ax_attribute::kSize);
   return frame_from_values(position, size);
 }
 

@@ -5,6 +5,7 @@
 
 #include "desktop/ax/element_references.h"
 #include "desktop/safeguards/guard.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -40,9 +41,11 @@ Outcome press(AgentContext& context, const PressCommand& command) {
   if (!resolved.ok()) return std::move(resolved).error();
   // No point and no process: the guard tests the frontmost application.
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
+  const ElementHandle& element = *resolved.value();
+  if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
   const AxError result =
-      accessibility.perform_action(bounded(accessibility, *resolved.value()), "AXPress");
+      accessibility.perform_action(bounded(accessibility, element), ax_action::kPress);
   return answer(result, "The element did not accept a press ");
 }
 
@@ -50,9 +53,11 @@ Outcome set_value(AgentContext& context, const SetValueCommand& command) {
   auto resolved = resolve_element(context, command.element, command.snapshot);
   if (!resolved.ok()) return std::move(resolved).error();
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
+  const ElementHandle& element = *resolved.value();
+  if (auto refusal = guard_element(context, element)) return std::move(*refusal);
   Accessibility& accessibility = context.platform.accessibility;
   const AxError result = accessibility.set_attribute_value(
-      bounded(accessibility, *resolved.value()), "AXValue", PlatformValue(command.value));
+      bounded(accessibility, element), ax_attribute::kValue, PlatformValue(command.value));
   return answer(result, "That element's value cannot be set ");
 }
 

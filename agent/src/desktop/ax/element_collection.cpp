@@ -9,6 +9,7 @@
 
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_query.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -35,8 +36,18 @@ constexpr std::size_t kBatchedCount = kValue;
 
 const std::array<std::string, kNodeAttributeCount>& attribute_names() {
   static const std::array<std::string, kNodeAttributeCount> names = {
-      "AXRole",     "AXSubrole", "AXTitle",   "AXDescription", "AXPlaceholderValue", "AXHelp",
-      "AXPosition", "AXSize",    "AXEnabled", "AXFocused",     "AXChildren",         "AXValue",
+      ax_attribute::kRole,
+      ax_attribute::kSubrole,
+      ax_attribute::kTitle,
+      ax_attribute::kDescription,
+      ax_attribute::kPlaceholderValue,
+      ax_attribute::kHelp,
+      ax_attribute::kPosition,
+      ax_attribute::kSize,
+      ax_attribute::kEnabled,
+      ax_attribute::kFocused,
+      ax_attribute::kChildren,
+      ax_attribute::kValue,
   };
   return names;
 }
@@ -128,19 +139,27 @@ class Walk {
       collection_.truncated = true;
       return;
     }
+    if (options_.withheld_owner) {
+      const ElementPid owner = ax_.get_pid(node);
+      if (owner.error == kAxSuccess && options_.withheld_owner(owner.pid)) return;
+    }
     std::optional<PlatformValue> children;
+    bool web_area = false;
     {
       NodeAttributes attributes(ax_, node, options_.reading);
-      select(node, attributes);
+      web_area = select(node, attributes) == "AXWebArea";
       children = attributes.take(kChildren);
     }
-    if (!children) return;
-    for (const ElementHandle* child : element_list(*children)) visit(*child, depth + 1);
+    const std::vector<const ElementHandle*> listed =
+        children ? element_list(*children) : std::vector<const ElementHandle*>{};
+    if (web_area && listed.empty()) collection_.empty_web_area = true;
+    for (const ElementHandle* child : listed) visit(*child, depth + 1);
   }
 
  private:
-  void select(const ElementHandle& node, NodeAttributes& attributes) {
-    const std::optional<std::string> role = text_from_value(attributes.take(kRole));
+  // Lists the node when the rules select it; gives its role.
+  std::optional<std::string> select(const ElementHandle& node, NodeAttributes& attributes) {
+    std::optional<std::string> role = text_from_value(attributes.take(kRole));
     const std::optional<std::string> subrole = text_from_value(attributes.take(kSubrole));
     const bool secure = subrole == "AXSecureTextField";
     std::optional<std::string> label;
@@ -153,14 +172,14 @@ class Walk {
 
     // The value is read last: only a node that passes every other test can be listed by it.
     const Role* entry = find_role(role);
-    if (!entry) return;
+    if (!entry) return role;
     const auto position = attributes.take(kPosition);
     const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
-    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return;
-    if (!overlaps(options_.visible, *frame)) return;
+    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return role;
+    if (!overlaps(options_.visible, *frame)) return role;
     std::optional<std::string> value;
     if (!secure) value = text_from_value(attributes.take(kValue));
-    if (entry->needs_text && !label && !value) return;
+    if (entry->needs_text && !label && !value) return role;
     if (options_.query != nullptr) {
       // A titled element's description is read only when a query may find it there.
       std::optional<std::string> description;
@@ -171,7 +190,7 @@ class Walk {
       }
       if (!query_matches(*options_.query, entry->ax_role, label.value_or(""), value.value_or(""),
                          description.value_or(""))) {
-        return;
+        return role;
       }
     }
 
@@ -193,6 +212,7 @@ class Walk {
     if (secure) object.set("secure", true);
     if (value) object.set("value", std::move(*value));
     collection_.elements.emplace_back(std::move(object));
+    return role;
   }
 
   Accessibility& ax_;
@@ -208,10 +228,8 @@ std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid
   app.application = ax.create_application(pid);
   if (!app.application) return std::nullopt;
   ax.set_messaging_timeout(app.application, kAxMessagingTimeout);
-  // Applications that do not know the attribute refuse it; that is fine.
-  ax.set_attribute_value(app.application, "AXManualAccessibility", PlatformValue(true));
 
-  for (std::string_view window : {"AXFocusedWindow", "AXMainWindow"}) {
+  for (std::string_view window : {ax_attribute::kFocusedWindow, ax_attribute::kMainWindow}) {
     std::optional<PlatformValue> value = copy_attribute(ax, app.application, window);
     if (const ElementHandle* element = value ? value->element() : nullptr) {
       app.root = *element;
@@ -221,6 +239,21 @@ std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid
   }
   app.root = app.application;
   return app;
+}
+
+std::chrono::steady_clock::time_point ask_for_tree(Accessibility& ax,
+                                                   const ElementHandle& application, Pid pid,
+                                                   TreeRequests& requests,
+                                                   std::chrono::steady_clock::time_point now,
+                                                   const CallControl* control) {
+  if (const auto asked = requests.find(pid); asked != requests.end()) return asked->second;
+  // Applications that do not know an attribute refuse it; that is fine.
+  ax.set_attribute_value(application, ax_attribute::kManualAccessibility, PlatformValue(true));
+  // Stopped in between, the application is asked again next time.
+  if (control != nullptr && control->stop_requested()) return now;
+  ax.set_attribute_value(application, ax_attribute::kEnhancedUserInterface, PlatformValue(true));
+  requests.emplace(pid, now);
+  return now;
 }
 
 void collect_elements(Accessibility& ax, const ElementHandle& root, const WalkOptions& options,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "call_control.h"
@@ -27,6 +28,8 @@ struct ElementCollection {
   json::Array elements;
   // Set when a limit stopped the walk; nothing is visited after that.
   bool truncated = false;
+  // A web area without children was visited: its page may still be being built.
+  bool empty_web_area = false;
 };
 
 // The frontmost application made ready for a walk.
@@ -37,10 +40,27 @@ struct PreparedApp {
   bool root_is_window = false;
 };
 
-// Creates the application element, sets its messaging timeout and asks it to expose its
-// tree ("AXManualAccessibility"), and picks the root. Nothing when the platform gives no
-// application element for `pid`.
+// Creates the application element, sets its messaging timeout and picks the root. Nothing
+// when the platform gives no application element for `pid`.
 std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid);
+
+// When each application read was asked to build its accessibility tree.
+using TreeRequests = std::unordered_map<Pid, std::chrono::steady_clock::time_point>;
+
+// How long after being asked a Chromium application takes to build its web tree (about 2 s
+// is reported); an empty web area within this time is still being built.
+inline constexpr std::chrono::seconds kTreeBuildTime{5};
+
+// Asks the application to build its tree, once per process: Electron builds it for
+// "AXManualAccessibility", Chromium only for "AXEnhancedUserInterface", as for a screen
+// reader. Both slow the application down, so only applications the agent reads are asked,
+// and only the first time. Gives when it was asked. A stop asked of `control` (none for the
+// line protocol) is heard between the two calls.
+std::chrono::steady_clock::time_point ask_for_tree(Accessibility& ax,
+                                                   const ElementHandle& application, Pid pid,
+                                                   TreeRequests& requests,
+                                                   std::chrono::steady_clock::time_point now,
+                                                   const CallControl* control);
 
 // How a visit reads its node's attributes. Both give the same collection and ask for
 // AXValue only of a node that is not secure and that the value can get listed; batched asks
@@ -61,6 +81,10 @@ struct WalkOptions {
   // Read once at the start of every visit; tests pass their own to cross the deadline.
   MonotonicClock clock = [] { return std::chrono::steady_clock::now(); };
   AttributeReading reading = AttributeReading::kBatched;
+  // Says yes for a process whose elements are neither read nor listed, nor their children (a
+  // password manager's view shown inside another application's window); every element's own
+  // process is asked, a local call on a Mac. Unset: no element is left out.
+  std::function<bool(Pid)> withheld_owner;
   // Asked to stop, the walk ends at its next visit, as truncated; none for the line protocol.
   const CallControl* control = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "desktop/ax/element_references.h"
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
-#include "desktop/safeguards/running_app.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -27,6 +27,13 @@ Result<const ElementHandle*> listed_element(const Snapshot& snapshot, const Elem
   return &snapshot.elements[static_cast<std::size_t>(target.element - 1)];
 }
 
+// The application whose elements the snapshot lists has quit: its elements can no longer
+// answer, and a new application may have taken its process identifier's place on screen.
+std::optional<AgentError> refuse_if_quit(AgentContext& context) {
+  if (running_app_for_pid(context.platform.workspace, context.snapshot.pid)) return std::nullopt;
+  return AgentError{ErrorCode::kStale, "The app of that screen state has quit"};
+}
+
 }  // namespace
 
 std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid) {
@@ -41,6 +48,7 @@ Result<Point> resolve_point(AgentContext& context, const Target& target) {
   if (const auto* point = std::get_if<PointTarget>(&target)) return Point{point->x, point->y};
   auto listed = listed_element(context.snapshot, std::get<ElementTarget>(target));
   if (!listed.ok()) return std::move(listed).error();
+  if (auto quit = refuse_if_quit(context)) return std::move(*quit);
   const std::optional<Rect> frame = read_frame(context.platform.accessibility, *listed.value());
   if (!frame) return AgentError{ErrorCode::kNotFound, "That element has no position"};
   return Point{frame->x + frame->width * 0.5, frame->y + frame->height * 0.5};
@@ -50,9 +58,7 @@ Result<const ElementHandle*> resolve_element(AgentContext& context, std::int64_t
                                              std::int64_t snapshot) {
   auto listed = listed_element(context.snapshot, ElementTarget{element, snapshot});
   if (!listed.ok()) return listed;
-  if (!running_app_for_pid(context.platform.workspace, context.snapshot.pid)) {
-    return AgentError{ErrorCode::kStale, "The app of that screen state has quit"};
-  }
+  if (auto quit = refuse_if_quit(context)) return std::move(*quit);
   return listed;
 }
 

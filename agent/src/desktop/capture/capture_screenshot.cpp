@@ -57,17 +57,9 @@ std::optional<Delivery<HandleType>> await_object(
 
 }  // namespace
 
-Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& display, PixelSize size,
-                           double quality, std::chrono::steady_clock::duration limit) {
-  auto image = capture_image(context, display, size, limit);
-  if (!image.ok()) return std::move(image).error();
-  return encode_screenshot(context.platform.screen_capture, image.value(), quality);
-}
-
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size, std::chrono::steady_clock::duration limit,
                                   const std::optional<Rect>& area) {
-  const std::vector<std::string> excluded = password_manager_list(context);
   ScreenCapture& capture = context.platform.screen_capture;
 
   auto content = await_object<ShareableContentHandle>(
@@ -90,7 +82,7 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
   // A missing bundle identifier compares as the empty string.
   std::vector<CaptureApplicationHandle> left_out;
   for (const ShareableApplication& app : capture.applications(shareable)) {
-    if (std::ranges::find(excluded, app.bundle_identifier.value_or("")) != excluded.end()) {
+    if (is_password_manager(context, app.bundle_identifier.value_or(""))) {
       left_out.push_back(app.application);
     }
   }

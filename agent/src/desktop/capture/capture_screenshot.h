@@ -13,20 +13,15 @@
 
 namespace ombrix::desktop {
 
-// A picture of `display` at `size`, with the pointer and without any window of
-// a password manager, as {"b64","height","mimeType","width"} (JPEG at
-// `quality`, passed on unchanged), or the capture's error. Each of the two
-// platform calls is waited for at most `limit`.
-Outcome capture_screenshot(const AgentContext& context, const DisplayInfo& display, PixelSize size,
-                           double quality,
-                           std::chrono::steady_clock::duration limit = kCompletionLimit);
-
-// The two halves of capture_screenshot: the picture (of `area` only, in global points within
-// the display, when given), and its screenshot object.
+// A picture of `display` at `size` (of `area` only, in global points within the display, when
+// given), with the pointer and without any window of a password manager, or the capture's
+// error. Each of the two platform calls is waited for at most `limit`.
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size,
                                   std::chrono::steady_clock::duration limit = kCompletionLimit,
                                   const std::optional<Rect>& area = std::nullopt);
+// The screenshot object of `image`: {"b64","height","mimeType","width"}, JPEG at `quality`
+// (passed on unchanged).
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality);
 
 // The screenshot object of `image` with `marks` drawn onto its pixels, nothing

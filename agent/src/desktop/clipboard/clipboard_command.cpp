@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
 
 namespace ombrix::desktop {

@@ -4,15 +4,15 @@
 #include <string>
 #include <utility>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/input/modifier_flags.h"
 #include "desktop/input/post_event.h"
 #include "desktop/input/stop_points.h"
-#include "desktop/safeguards/app_at_point.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
+#include "desktop/safeguards/point_owner.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -39,37 +39,32 @@ std::uint32_t button_up_type(std::uint32_t button) {
   return button < 2 ? 2 * button + 2 : kOtherMouseUp;
 }
 
-// The pointer events of one action: its button and the modifier flags every event carries.
-// The flags are always set: the source's HID state would add the modifiers the user holds, and
-// a held Control makes a click secondary.
-struct MouseEvents {
-  const EventPoster& poster;
-  std::uint32_t button = 0;
-  std::uint64_t flags = 0;
+// `flags` are the modifiers the request holds, none when it names none.
+EventHandle mouse_event(const EventPoster& poster, std::uint32_t type, Point location,
+                        std::uint32_t button, std::int64_t click_state, std::uint64_t flags) {
+  EventHandle event =
+      poster.window_server.create_mouse_event(poster.source, type, location, button);
+  if (!event) return event;
+  poster.window_server.set_integer_field(event, kClickStateField, click_state);
+  // Explicit flags: the source's HID state would add the modifiers the user holds, and a held
+  // Control makes a click secondary.
+  poster.window_server.set_flags(event, flags);
+  return event;
+}
 
-  EventHandle make(std::uint32_t type, Point location, std::int64_t click_state) const {
-    EventHandle event =
-        poster.window_server.create_mouse_event(poster.source, type, location, button);
-    if (!event) return event;
-    poster.window_server.set_integer_field(event, kClickStateField, click_state);
-    poster.window_server.set_flags(event, flags);
-    return event;
-  }
-  void post(std::uint32_t type, Point location, std::int64_t click_state,
-            const std::optional<WindowTarget>& background) const {
-    post_event(poster, make(type, location, click_state), background);
-  }
-  // A foreground action first moves the pointer to where it acts.
-  void move_to(Point location) const { post(kMouseMoved, location, 0, std::nullopt); }
-};
+// A foreground action first moves the pointer to where it acts.
+void move_pointer(const EventPoster& poster, Point location, std::uint32_t button,
+                  std::uint64_t flags) {
+  post_event(poster, mouse_event(poster, kMouseMoved, location, button, 0, flags), std::nullopt);
+}
 
-// A drag must not drop anything onto a password manager's window.
-std::optional<AgentError> refuse_drop_target(AgentContext& context, Point end) {
-  const std::optional<Pid> owner = app_at_point(context.platform.accessibility, end);
-  if (!owner) return std::nullopt;
-  const std::optional<RunningApp> app = running_app_for_pid(context.platform.workspace, *owner);
-  if (!app || !is_password_manager(context, app->bundle_id)) return std::nullopt;
-  return password_manager_refusal(app->name);
+json::Value at_answer(Point point) {
+  json::Object at;
+  at.set("x", round_coordinate(point.x));
+  at.set("y", round_coordinate(point.y));
+  json::Object result;
+  result.set("at", std::move(at));
+  return json::Value(std::move(result));
 }
 
 // The point a click or scroll aims at, once the guards allow input there.
@@ -81,15 +76,6 @@ Result<Point> guarded_point(AgentContext& context, const Target& target,
     return std::move(*refusal);
   }
   return resolved;
-}
-
-json::Value at_answer(Point point) {
-  json::Object at;
-  at.set("x", round_coordinate(point.x));
-  at.set("y", round_coordinate(point.y));
-  json::Object result;
-  result.set("at", std::move(at));
-  return json::Value(std::move(result));
 }
 
 }  // namespace
@@ -105,21 +91,29 @@ Point drag_step(Point start, Point end, int k) {
 Outcome click(AgentContext& context, const ClickCommand& command, const EventPause& pause) {
   Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
   if (!modifiers.ok()) return std::move(modifiers).error();
+  const std::uint64_t flags = modifiers.value();
   auto resolved = guarded_point(context, command.target, command.background);
   if (!resolved.ok()) return std::move(resolved).error();
   const Point point = resolved.value();
 
   const EventPoster poster = poster_for(context, pause);
   const std::uint32_t button = button_number(command.button);
-  const MouseEvents events{poster, button, modifiers.value()};
-  if (!command.background) events.move_to(point);
+  if (!command.background) move_pointer(poster, point, button, flags);
+  // Each click of several is guarded again: what comes to the front after one (a password
+  // manager, the lock screen) gets none of the rest.
+  const std::optional<Pid> process = background_process(command.background);
   for (std::int64_t i = 1; i <= command.count; ++i) {
     if (stop_requested(context)) {
       return stopped_after(std::to_string(i - 1) + " of " + std::to_string(command.count) +
                            " clicks");
     }
-    events.post(button_down_type(button), point, i, command.background);
-    events.post(button_up_type(button), point, i, command.background);
+    if (i > 1) {
+      if (auto refusal = guard_action(context, point, process)) return std::move(*refusal);
+    }
+    post_event(poster, mouse_event(poster, button_down_type(button), point, button, i, flags),
+               command.background);
+    post_event(poster, mouse_event(poster, button_up_type(button), point, button, i, flags),
+               command.background);
   }
   return at_answer(point);
 }
@@ -128,54 +122,65 @@ Outcome move(AgentContext& context, const MoveCommand& command, const EventPause
   auto resolved = guarded_point(context, command.target, std::nullopt);
   if (!resolved.ok()) return std::move(resolved).error();
   const Point point = resolved.value();
-  const EventPoster poster = poster_for(context, pause);
-  MouseEvents{poster, kLeftButton, 0}.move_to(point);
+  move_pointer(poster_for(context, pause), point, kLeftButton, 0);
   return at_answer(point);
 }
 
 Outcome drag(AgentContext& context, const DragCommand& command, const EventPause& pause) {
   Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
   if (!modifiers.ok()) return std::move(modifiers).error();
+  const std::uint64_t flags = modifiers.value();
   const Point start{command.from_x, command.from_y};
   const Point end{command.to_x, command.to_y};
-  if (auto refusal = guard_action(context, start, background_process(command.background))) {
-    return std::move(*refusal);
-  }
-  if (auto refusal = refuse_drop_target(context, end)) return std::move(*refusal);
+  const std::optional<Pid> process = background_process(command.background);
+  if (auto refusal = guard_action(context, start, process)) return std::move(*refusal);
+  // A drag must not drop anything onto a password manager's window.
+  if (auto refusal = refuse_point_over_password_manager(context, end)) return std::move(*refusal);
 
   const EventPoster poster = poster_for(context, pause);
-  const MouseEvents events{poster, kLeftButton, modifiers.value()};
-  if (!command.background) events.move_to(start);
-  events.post(button_down_type(kLeftButton), start, 1, command.background);
-  // Whatever comes to the front during the drag (a password manager, the lock screen) stops
-  // it: the guard runs again before every step, and a refused drag lets go where it began, as
-  // does one asked to stop (dropping elsewhere would land where no guard looked).
-  const std::optional<Pid> process = background_process(command.background);
+  if (!command.background) move_pointer(poster, start, kLeftButton, flags);
+  post_event(poster,
+             mouse_event(poster, button_down_type(kLeftButton), start, kLeftButton, 1, flags),
+             command.background);
+  // Whatever comes to the front or moves under the path during the drag (a password manager's
+  // window, the lock screen) stops it: the guard runs again at the point of every step and of
+  // the release, and a refused drag lets go where it began, as does one asked to stop
+  // (dropping elsewhere would land where no guard looked).
+  const auto let_go_at_start = [&](AgentError reason) -> Outcome {
+    post_event(poster,
+               mouse_event(poster, button_up_type(kLeftButton), start, kLeftButton, 1, flags),
+               command.background);
+    return reason;
+  };
   for (int k = 1; k <= DRAG_STEPS; ++k) {
-    std::optional<AgentError> refusal =
-        stop_requested(context) ? stopped_after(std::to_string(k - 1) + " of " +
-                                                std::to_string(DRAG_STEPS) + " drag steps")
-                                : guard_action(context, std::nullopt, process);
-    if (refusal) {
-      events.post(button_up_type(kLeftButton), start, 1, command.background);
-      return std::move(*refusal);
+    if (stop_requested(context)) {
+      return let_go_at_start(stopped_after(std::to_string(k - 1) + " of " +
+                                           std::to_string(DRAG_STEPS) + " drag steps"));
     }
-    events.post(kLeftMouseDragged, drag_step(start, end, k), 1, command.background);
+    const Point step = drag_step(start, end, k);
+    if (auto refusal = guard_action(context, step, process)) {
+      return let_go_at_start(std::move(*refusal));
+    }
+    post_event(poster, mouse_event(poster, kLeftMouseDragged, step, kLeftButton, 1, flags),
+               command.background);
   }
-  events.post(button_up_type(kLeftButton), end, 1, command.background);
+  if (auto refusal = guard_action(context, end, process))
+    return let_go_at_start(std::move(*refusal));
+  post_event(poster, mouse_event(poster, button_up_type(kLeftButton), end, kLeftButton, 1, flags),
+             command.background);
   return json::Value(json::Object{});
 }
 
 Outcome scroll(AgentContext& context, const ScrollCommand& command, const EventPause& pause) {
   Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
   if (!modifiers.ok()) return std::move(modifiers).error();
+  const std::uint64_t flags = modifiers.value();
   auto resolved = guarded_point(context, command.target, command.background);
   if (!resolved.ok()) return std::move(resolved).error();
   const Point point = resolved.value();
 
   const EventPoster poster = poster_for(context, pause);
-  const std::uint64_t flags = modifiers.value();
-  if (!command.background) MouseEvents{poster, kLeftButton, flags}.move_to(point);
+  if (!command.background) move_pointer(poster, point, kLeftButton, flags);
   EventHandle wheel = poster.window_server.create_scroll_wheel_event(
       poster.source, kScrollUnitLine, kScrollWheelCount, command.dy, command.dx, 0);
   if (wheel) {

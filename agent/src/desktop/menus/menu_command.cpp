@@ -5,13 +5,14 @@
 #include <string>
 
 #include "desktop/apps/full_lowercase.h"
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/process_messaging_timeout.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/menus/menu_entries.h"
 #include "desktop/safeguards/guard.h"
-#include "desktop/safeguards/running_app.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -90,7 +91,7 @@ Outcome press_path(const AgentContext& context, Accessibility& ax, const Running
   std::vector<std::string> pressed;
   ElementHandle opened;  // the menu bar item whose menu is open
   const auto close_menus = [&] {
-    if (opened) ax.perform_action(opened, "AXCancel");
+    if (opened) ax.perform_action(opened, ax_action::kCancel);
   };
   for (std::size_t index = 0; index < path.size(); ++index) {
     // Between presses: a menu opened so far is closed again.
@@ -113,7 +114,7 @@ Outcome press_path(const AgentContext& context, Accessibility& ax, const Running
       return disabled(found->title);
     }
     const bool last = index + 1 == path.size();
-    const AxError result = ax.perform_action(found->element, "AXPress");
+    const AxError result = ax.perform_action(found->element, ax_action::kPress);
     // A menu that is not opened by a press still gives its items, which are pressed closed.
     const bool passed_closed = !last && result == kAxActionUnsupported && found->children;
     if (!accepted(result) && !passed_closed) {

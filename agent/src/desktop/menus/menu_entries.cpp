@@ -5,6 +5,7 @@
 
 #include "desktop/apps/full_lowercase.h"
 #include "desktop/attributes/attributes.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -22,13 +23,13 @@ enum EntryAttribute : std::size_t {
 
 const std::array<std::string, kEntryAttributeCount>& entry_attributes() {
   static const std::array<std::string, kEntryAttributeCount> names = {
-      "AXRole",
-      "AXTitle",
-      "AXEnabled",
-      "AXMenuItemMarkChar",
-      "AXMenuItemCmdChar",
-      "AXMenuItemCmdModifiers",
-      "AXChildren",
+      ax_attribute::kRole,
+      ax_attribute::kTitle,
+      ax_attribute::kEnabled,
+      ax_attribute::kMenuItemMarkChar,
+      ax_attribute::kMenuItemCmdChar,
+      ax_attribute::kMenuItemCmdModifiers,
+      ax_attribute::kChildren,
   };
   return names;
 }
@@ -112,14 +113,14 @@ std::vector<MenuEntry> menu_entries(Accessibility& ax, const ElementHandle& elem
                                     std::size_t* read) {
   std::vector<MenuEntry> entries;
   const std::optional<PlatformValue> own =
-      children ? std::nullopt : copy_attribute(ax, element, "AXChildren");
+      children ? std::nullopt : copy_attribute(ax, element, ax_attribute::kChildren);
   const std::optional<PlatformValue>& list = children ? children : own;
   if (list) add_entries(ax, *list, false, entries, read);
   return entries;
 }
 
 ElementHandle menu_bar(Accessibility& ax, const ElementHandle& application) {
-  const std::optional<PlatformValue> bar = copy_attribute(ax, application, "AXMenuBar");
+  const std::optional<PlatformValue> bar = copy_attribute(ax, application, ax_attribute::kMenuBar);
   const ElementHandle* element = bar ? bar->element() : nullptr;
   return element ? *element : ElementHandle();
 }

@@ -1,7 +1,8 @@
 #include "desktop/safeguards/accessibility_access.h"
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -21,7 +22,8 @@ bool accessibility_usable(AgentContext& context) {
   const ElementHandle application = platform.accessibility.create_application(frontmost->pid);
   if (!application) return true;
   platform.accessibility.set_messaging_timeout(application, kRoleReadTimeoutSeconds);
-  return platform.accessibility.copy_attribute_value(application, "AXRole").error != kAxApiDisabled;
+  return platform.accessibility.copy_attribute_value(application, ax_attribute::kRole).error !=
+         kAxApiDisabled;
 }
 
 }  // namespace ombrix::desktop

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/safeguards/accessibility_access.h"
-#include "desktop/safeguards/app_at_point.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
+#include "desktop/safeguards/point_owner.h"
 #include "desktop/safeguards/screen_lock.h"
 
 namespace ombrix::desktop {
@@ -20,6 +20,24 @@ std::optional<AgentError> refuse_password_manager(const AgentContext& context,
 }
 
 }  // namespace
+
+std::optional<AgentError> refuse_password_manager_process(AgentContext& context, Pid pid) {
+  return refuse_password_manager(context, window_owner(context.platform.workspace, pid));
+}
+
+bool withholds_elements_of(AgentContext& context, Pid pid) {
+  return !context.password_managers.empty() &&
+         refuse_password_manager_process(context, pid).has_value();
+}
+
+std::optional<AgentError> guard_element(AgentContext& context, const ElementHandle& element) {
+  const ElementPid owner = context.platform.accessibility.get_pid(element);
+  if (owner.error != kAxSuccess) {
+    return AgentError{ErrorCode::kFailed, "The app of that element cannot be told (" +
+                                              std::to_string(owner.error) + ")"};
+  }
+  return refuse_password_manager_process(context, owner.pid);
+}
 
 AgentError password_manager_refusal(std::string_view name) {
   return {ErrorCode::kPasswordManager, std::string(name) + " is a password manager"};
@@ -37,11 +55,7 @@ std::optional<AgentError> guard_action(AgentContext& context, std::optional<Poin
   const std::optional<RunningApp> target =
       pid ? running_app_for_pid(platform.workspace, *pid) : frontmost_app(platform.workspace);
   if (auto refusal = refuse_password_manager(context, target)) return refusal;
-  if (point) {
-    if (const std::optional<Pid> owner = app_at_point(platform.accessibility, *point)) {
-      return refuse_password_manager(context, running_app_for_pid(platform.workspace, *owner));
-    }
-  }
+  if (point) return refuse_point_over_password_manager(context, *point);
   return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "desktop/safeguards/running_app.h"
+#include "desktop/apps/running_app.h"
 
 namespace ombrix::desktop {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/ax/element_query.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/safeguards/guard.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/state/frontmost_walk.h"
 #include "desktop/windows/display_list.h"
 
@@ -20,8 +20,9 @@ Outcome run_find(AgentContext& context, const FindCommand& request) {
 
   std::vector<ElementHandle> references;
   auto walk = walk_frontmost(
-      context.platform.accessibility, frontmost->pid,
-      displays_extent(context.platform.window_server), request.max_elements, references,
+      context.platform.accessibility, frontmost->pid, context.tree_requests,
+      displays_extent(context.platform.window_server), request.max_elements,
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
       context.call_control, [] { return std::chrono::steady_clock::now(); }, &query.value());
 
   json::Object result;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/element_references.h"
@@ -10,8 +11,8 @@
 #include "desktop/capture/capture_screenshot.h"
 #include "desktop/capture/screenshot_size.h"
 #include "desktop/input/stop_points.h"
+#include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/safeguards/screen_lock.h"
 #include "desktop/state/frontmost_walk.h"
 #include "desktop/windows/choose_display.h"
@@ -25,14 +26,16 @@ AgentError not_found(std::string message) {
   return {ErrorCode::kNotFound, std::move(message)};
 }
 
-// Adds "elements", "elementsTruncated" and "window" from the frontmost
+// Adds "elements", "elementsTruncated", "webAreaBuilding" and "window" from the frontmost
 // application's tree, restricted to the chosen display, and the listed
 // elements' references to `references`. Gives the screen's digest.
 std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
                            json::Object& result) {
-  auto walk = walk_frontmost(context.platform.accessibility, pid, visible, max_elements, references,
-                             context.call_control);
+  auto walk = walk_frontmost(
+      context.platform.accessibility, pid, context.tree_requests, visible, max_elements,
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
+      context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
   if (!walk) {
@@ -41,6 +44,7 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
   }
   result.set("elements", std::move(walk->collection.elements));
   if (walk->collection.truncated) result.set("elementsTruncated", true);
+  if (walk->web_area_building) result.set("webAreaBuilding", true);
   if (walk->window) result.set("window", std::move(*walk->window));
   return digest;
 }

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/apps/running_app.h"
 #include "desktop/ax/element_query.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/state/frontmost_walk.h"
 #include "desktop/windows/display_list.h"
 
@@ -42,8 +42,10 @@ Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const 
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
-  const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid, scope.visible,
-                                   scope.max_elements, references, context.call_control, clock.now);
+  const auto walk = walk_frontmost(
+      context.platform.accessibility, frontmost->pid, context.tree_requests, scope.visible,
+      scope.max_elements, [&](Pid owner) { return withholds_elements_of(context, owner); },
+      references, context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }
 
@@ -68,9 +70,11 @@ Result<bool> poll_for_match(AgentContext& context, const PreparedQuery& query,
   const auto frontmost = frontmost_app(context.platform.workspace);
   if (!frontmost) return false;
   std::vector<ElementHandle> references;
-  const auto walk = walk_frontmost(context.platform.accessibility, frontmost->pid,
-                                   displays_extent(context.platform.window_server), 1, references,
-                                   context.call_control, clock.now, &query);
+  const auto walk = walk_frontmost(
+      context.platform.accessibility, frontmost->pid, context.tree_requests,
+      displays_extent(context.platform.window_server), 1,
+      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
+      context.call_control, clock.now, &query);
   return walk && !walk->collection.elements.empty();
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/ax/process_messaging_timeout.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/windows/window_element.h"
+#include "ports/ax_names.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -39,20 +40,23 @@ std::optional<AgentError> check_arguments(const WindowCommand& command) {
 AxError act(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
   switch (command.action) {
     case WindowAction::kMove:
-      return ax.set_attribute_value(element, "AXPosition", Point{*command.x, *command.y});
+      return ax.set_attribute_value(element, ax_attribute::kPosition,
+                                    Point{*command.x, *command.y});
     case WindowAction::kResize:
-      return ax.set_attribute_value(element, "AXSize", Size{*command.width, *command.height});
+      return ax.set_attribute_value(element, ax_attribute::kSize,
+                                    Size{*command.width, *command.height});
     case WindowAction::kMinimize:
-      return ax.set_attribute_value(element, "AXMinimized", PlatformValue(true));
+      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(true));
     case WindowAction::kRestore:
-      return ax.set_attribute_value(element, "AXMinimized", PlatformValue(false));
+      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(false));
     case WindowAction::kRaise:
-      return ax.perform_action(element, "AXRaise");
+      return ax.perform_action(element, ax_action::kRaise);
     case WindowAction::kClose: {
-      const std::optional<PlatformValue> button = copy_attribute(ax, element, "AXCloseButton");
+      const std::optional<PlatformValue> button =
+          copy_attribute(ax, element, ax_attribute::kCloseButton);
       const ElementHandle* close = button ? button->element() : nullptr;
       if (close == nullptr) return kAxAttributeUnsupported;
-      return ax.perform_action(*close, "AXPress");
+      return ax.perform_action(*close, ax_action::kPress);
     }
   }
   return kAxFailure;
@@ -82,21 +86,53 @@ bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
   using namespace std::chrono_literals;
   const auto deadline = std::chrono::steady_clock::now() + 500ms;
   for (;;) {
-    if (ax.copy_attribute_value(element, "AXRole").error == kAxInvalidElement) return true;
+    if (ax.copy_attribute_value(element, ax_attribute::kRole).error == kAxInvalidElement)
+      return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(50ms);
   }
 }
 
-// What the window is now: {"bounds", "id", "minimized"}.
-Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
-  const std::optional<Rect> frame = read_frame(ax, element);
-  const bool minimized = read_bool_attribute(ax, element, "AXMinimized").value_or(false);
+// Whether the frame is what a move or resize asked for.
+bool reached(const Rect& frame, const WindowCommand& command) {
+  if (command.action == WindowAction::kMove) return frame.x == *command.x && frame.y == *command.y;
+  if (command.action == WindowAction::kResize) {
+    return frame.width == *command.width && frame.height == *command.height;
+  }
+  return true;
+}
+
+// The window's frame once a move or resize is over: windows may animate one (many do while
+// AXEnhancedUserInterface is on), so the frame is read every 50 ms until it reaches the
+// request or stops changing, for at most a second.
+std::optional<Rect> settled_frame(Accessibility& ax, const ElementHandle& element,
+                                  const WindowCommand& command) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 1s;
+  std::optional<Rect> frame = read_frame(ax, element);
+  while (frame && !reached(*frame, command) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    const std::optional<Rect> next = read_frame(ax, element);
+    if (next == frame) break;
+    frame = next;
+  }
+  return frame;
+}
+
+// What the window is now: {"bounds", "id", "minimized"}. After an action that did not answer in
+// time (`unanswered`), only a window that shows the request counts as done.
+Outcome read_back(Accessibility& ax, const ElementHandle& element, const WindowCommand& command,
+                  std::optional<AxError> unanswered) {
+  const std::optional<Rect> frame = settled_frame(ax, element, command);
+  const bool minimized = read_bool_attribute(ax, element, ax_attribute::kMinimized).value_or(false);
   if (!frame) return failed(command.window, "cannot be read back");
   const bool wanted_state =
       command.action == WindowAction::kMinimize || command.action == WindowAction::kRestore;
   if (wanted_state && minimized != (command.action == WindowAction::kMinimize)) {
-    return failed(command.window, failure_text(command.action));
+    return failed(command.window, failure_text(command.action), unanswered);
+  }
+  if (unanswered && !reached(*frame, command)) {
+    return failed(command.window, failure_text(command.action), unanswered);
   }
   json::Object result;
   result.set("bounds", frame_json(*frame));
@@ -126,6 +162,11 @@ Outcome window(AgentContext& context, const WindowCommand& command) {
                       "Window " + std::to_string(command.window) + " has no accessibility element"};
   }
   const AxError result = act(ax, element, command);
+  // An application busy with the change (an animation, a redraw) may answer after the
+  // messaging timeout although it carried the change out: the window is read back to tell.
+  const bool readable =
+      command.action != WindowAction::kRaise && command.action != WindowAction::kClose;
+  if (result == kAxCannotComplete && readable) return read_back(ax, element, command, result);
   if (result != kAxSuccess) return failed(command.window, failure_text(command.action), result);
   if (command.action == WindowAction::kClose) {
     // A window asking what to do with unsaved changes stays open.
@@ -137,7 +178,7 @@ Outcome window(AgentContext& context, const WindowCommand& command) {
     result_object.set("id", command.window);
     return json::Value(std::move(result_object));
   }
-  return read_back(ax, element, command);
+  return read_back(ax, element, command, std::nullopt);
 }
 
 }  // namespace ombrix::desktop

@@ -1,6 +1,8 @@
 #include "desktop/windows/window_element.h"
 
 #include "desktop/attributes/attributes.h"
+#include "ports/ax_names.h"
+#include "ports/window_info.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -18,11 +20,12 @@ std::optional<Pid> window_owner(WindowServer& window_server, WindowId window) {
   if (!info || info->array() == nullptr) return std::nullopt;
   for (const PlatformValue& entry : *info->array()) {
     const PlatformDictionary* fields = entry.dictionary();
-    if (fields == nullptr || integer_member(*fields, "kCGWindowNumber") != std::int64_t{window} ||
-        integer_member(*fields, "kCGWindowLayer") != 0) {
+    if (fields == nullptr ||
+        integer_member(*fields, window_info::kNumber) != std::int64_t{window} ||
+        integer_member(*fields, window_info::kLayer) != 0) {
       continue;
     }
-    const auto owner = integer_member(*fields, "kCGWindowOwnerPID");
+    const auto owner = integer_member(*fields, window_info::kOwnerPid);
     if (!owner) return std::nullopt;
     // The platform's process identifiers are 32 bits wide.
     return static_cast<Pid>(static_cast<std::uint32_t>(*owner));
@@ -33,7 +36,8 @@ std::optional<Pid> window_owner(WindowServer& window_server, WindowId window) {
 ElementHandle window_element(Accessibility& ax, Pid pid, WindowId window) {
   const ElementHandle application = ax.create_application(pid);
   if (!application) return {};
-  const std::optional<PlatformValue> windows = copy_attribute(ax, application, "AXWindows");
+  const std::optional<PlatformValue> windows =
+      copy_attribute(ax, application, ax_attribute::kWindows);
   if (!windows) return {};
   for (const ElementHandle* element : element_list(*windows)) {
     const ElementWindow number = ax.get_window(*element);

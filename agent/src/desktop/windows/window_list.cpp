@@ -1,10 +1,11 @@
 #include "desktop/windows/window_list.h"
 
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/cf_string.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/safeguards/password_managers.h"
-#include "desktop/safeguards/running_app.h"
 #include "desktop/windows/choose_display.h"
+#include "ports/window_info.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -30,9 +31,9 @@ std::optional<json::Object> window_entry(const AgentContext& context, const Plat
   const PlatformDictionary* window = info.dictionary();
   if (window == nullptr) return std::nullopt;
 
-  if (integer_member(*window, "kCGWindowLayer") != 0) return std::nullopt;
+  if (integer_member(*window, window_info::kLayer) != 0) return std::nullopt;
 
-  const auto owner = integer_member(*window, "kCGWindowOwnerPID");
+  const auto owner = integer_member(*window, window_info::kOwnerPid);
   if (!owner) return std::nullopt;
   // The platform's process identifiers are 32 bits wide.
   const auto pid = static_cast<Pid>(static_cast<std::uint32_t>(*owner));
@@ -40,26 +41,26 @@ std::optional<json::Object> window_entry(const AgentContext& context, const Plat
   const auto app = running_app_for_pid(context.platform.workspace, pid);
   if (app && is_password_manager(context, app->bundle_id)) return std::nullopt;
 
-  const PlatformValue* bounds_value = window->find("kCGWindowBounds");
+  const PlatformValue* bounds_value = window->find(window_info::kBounds);
   if (bounds_value == nullptr) return std::nullopt;
   const auto bounds = context.platform.window_server.rect_from_dictionary(*bounds_value);
   if (!bounds || !(bounds->width >= kMinWindowSide && bounds->height >= kMinWindowSide)) {
     return std::nullopt;
   }
 
-  const auto number = integer_member(*window, "kCGWindowNumber");
+  const auto number = integer_member(*window, window_info::kNumber);
   if (!number) return std::nullopt;
 
   json::Object entry;
   entry.set("id", *number);
-  entry.set("app", string_member(*window, "kCGWindowOwnerName").value_or(""));
+  entry.set("app", string_member(*window, window_info::kOwnerName).value_or(""));
   entry.set("pid", pid);
   entry.set("bounds", frame_json({bounds->x, bounds->y, bounds->width, bounds->height}));
   if (const auto display = choose_display(displays, std::nullopt, *bounds)) {
     entry.set("display", display->id);
   }
   if (app) entry.set("bundleId", app->bundle_id);
-  if (auto title = string_member(*window, "kCGWindowName"); title && !title->empty()) {
+  if (auto title = string_member(*window, window_info::kName); title && !title->empty()) {
     entry.set("title", std::move(*title));
   }
   return entry;
@@ -88,12 +89,12 @@ std::vector<Rect> password_manager_areas(const AgentContext& context) {
   for (const PlatformValue& entry : *info->array()) {
     const PlatformDictionary* window = entry.dictionary();
     const auto owner =
-        window != nullptr ? integer_member(*window, "kCGWindowOwnerPID") : std::nullopt;
+        window != nullptr ? integer_member(*window, window_info::kOwnerPid) : std::nullopt;
     if (!owner) continue;
     const auto app = running_app_for_pid(context.platform.workspace,
                                          static_cast<Pid>(static_cast<std::uint32_t>(*owner)));
     if (!app || !is_password_manager(context, app->bundle_id)) continue;
-    const PlatformValue* bounds_value = window->find("kCGWindowBounds");
+    const PlatformValue* bounds_value = window->find(window_info::kBounds);
     const auto bounds = bounds_value != nullptr
                             ? context.platform.window_server.rect_from_dictionary(*bounds_value)
                             : std::nullopt;

@@ -332,6 +332,25 @@ test("a password manager no flag names is refused on every tool", async () => {
     await session.close();
   }
 
+  // A password manager that does not answer the accessibility lookup, or quit with its window
+  // still listed, is found by the window server's list instead: input over it is refused.
+  for (const hang of [{ axDelayMs: "never" }, { terminated: true }]) {
+    const desk = deskWithPasswordManager();
+    Object.assign(desk.apps[1], hang);
+    const silent = await connect({ scene: desk });
+    try {
+      for (const [name, args] of [["click", { x: 900, y: 300 }],
+                                  ["scroll", { x: 900, y: 300, dy: 3 }],
+                                  ["drag", { fromX: 100, fromY: 100, toX: 900, toY: 300 }]]) {
+        assert.deepEqual(refusal(await silent.call(name, args)), keepass,
+                         `${name} ${JSON.stringify(hang)}`);
+      }
+      assert.deepEqual(silent.records("event"), [], "no input was posted");
+    } finally {
+      await silent.close();
+    }
+  }
+
   // With the password manager in front, even an element of another app is not touched.
   const front = await connect({ scene: deskWithPasswordManager([{ before: 2, front: 700 }]) });
   try {
@@ -348,7 +367,8 @@ test("a password manager no flag names is refused on every tool", async () => {
     assert.equal(inFront.elements, undefined, "its elements are not read");
     assert.deepEqual(front.records("event"), []);
     assert.deepEqual(front.records("action"), []);
-    assert.deepEqual(front.records("setValue").filter((r) => r.attribute !== "AXManualAccessibility"),
+    const asksForTree = ["AXManualAccessibility", "AXEnhancedUserInterface"];
+    assert.deepEqual(front.records("setValue").filter((r) => !asksForTree.includes(r.attribute)),
                      []);
   } finally {
     await front.close();

@@ -1,4 +1,4 @@
-#include "desktop/safeguards/running_app.h"
+#include "desktop/apps/running_app.h"
 
 #include <utility>
 
@@ -18,6 +18,15 @@ std::optional<RunningApp> running_app_for_pid(Workspace& workspace, Pid pid) {
   ApplicationHandle app = workspace.running_application_with_pid(pid);
   if (!app) return std::nullopt;
   return running_app_from(workspace, std::move(app));
+}
+
+std::optional<RunningApp> window_owner(Workspace& workspace, Pid pid) {
+  if (std::optional<RunningApp> running = running_app_for_pid(workspace, pid)) return running;
+  for (ApplicationHandle& app : workspace.running_applications()) {
+    if (workspace.process_identifier(app) == pid)
+      return running_app_from(workspace, std::move(app));
+  }
+  return std::nullopt;
 }
 
 std::optional<RunningApp> frontmost_app(Workspace& workspace) {

@@ -25,6 +25,10 @@ struct RunningApp {
 RunningApp running_app_from(Workspace& workspace, ApplicationHandle app);
 // The running application with that process identifier, if any.
 std::optional<RunningApp> running_app_for_pid(Workspace& workspace, Pid pid);
+// The application that owns windows of process `pid`: the running one, else one the
+// workspace still lists after it terminated, whose windows can stay on screen a while
+// (NSRunningApplication no longer answers for its process identifier then).
+std::optional<RunningApp> window_owner(Workspace& workspace, Pid pid);
 // The frontmost application, if any.
 std::optional<RunningApp> frontmost_app(Workspace& workspace);
 

@@ -1,0 +1,45 @@
+#pragma once
+
+// The names of the accessibility attributes and actions the agent reads, sets and performs
+// (Apple's kAX...Attribute and kAX...Action strings), written once. Roles are data the
+// element list passes on; their names stay where each is told apart.
+
+namespace ombrix::desktop {
+
+namespace ax_attribute {
+inline constexpr char kRole[] = "AXRole";
+inline constexpr char kSubrole[] = "AXSubrole";
+inline constexpr char kTitle[] = "AXTitle";
+inline constexpr char kDescription[] = "AXDescription";
+inline constexpr char kPlaceholderValue[] = "AXPlaceholderValue";
+inline constexpr char kHelp[] = "AXHelp";
+inline constexpr char kValue[] = "AXValue";
+inline constexpr char kPosition[] = "AXPosition";
+inline constexpr char kSize[] = "AXSize";
+inline constexpr char kEnabled[] = "AXEnabled";
+inline constexpr char kFocused[] = "AXFocused";
+inline constexpr char kChildren[] = "AXChildren";
+// Of an application.
+inline constexpr char kFrontmost[] = "AXFrontmost";
+inline constexpr char kManualAccessibility[] = "AXManualAccessibility";
+inline constexpr char kEnhancedUserInterface[] = "AXEnhancedUserInterface";
+inline constexpr char kFocusedWindow[] = "AXFocusedWindow";
+inline constexpr char kMainWindow[] = "AXMainWindow";
+inline constexpr char kWindows[] = "AXWindows";
+inline constexpr char kMenuBar[] = "AXMenuBar";
+// Of a menu item.
+inline constexpr char kMenuItemMarkChar[] = "AXMenuItemMarkChar";
+inline constexpr char kMenuItemCmdChar[] = "AXMenuItemCmdChar";
+inline constexpr char kMenuItemCmdModifiers[] = "AXMenuItemCmdModifiers";
+// Of a window.
+inline constexpr char kMinimized[] = "AXMinimized";
+inline constexpr char kCloseButton[] = "AXCloseButton";
+}  // namespace ax_attribute
+
+namespace ax_action {
+inline constexpr char kPress[] = "AXPress";
+inline constexpr char kCancel[] = "AXCancel";
+inline constexpr char kRaise[] = "AXRaise";
+}  // namespace ax_action
+
+}  // namespace ombrix::desktop
