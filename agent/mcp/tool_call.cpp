@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "json/reader.h"
 #include "json/writer.h"
+#include "mcp/member_words.h"
 #include "mcp/tool_catalogue.h"
+#include "protocol/command_members.h"
 #include "protocol/decode_command.h"
 
 namespace ombrix::mcp {
@@ -58,24 +64,21 @@ json::Value success(json::Value value, std::string_view tool, const ToolCallSett
   return answer;
 }
 
-json::Value failure(const AgentError& error, const ToolCallSettings& settings) {
-  const std::string_view code = error_code_text(error.code);
-  json::Object details;
-  details.set("code", code);
-  details.set("message", error.message);
+// The error text alone: some clients hand a result's structuredContent to the model as if it
+// had succeeded, even with isError set.
+json::Value failure(const AgentError& error) {
   json::Array content;
-  content.push_back(text_block(std::string(code) + ": " + error.message));
+  content.push_back(text_block(std::string(error_code_text(error.code)) + ": " + error.message));
   json::Object answer;
   answer.set("content", std::move(content));
   answer.set("isError", true);
-  if (settings.structured_content) answer.set("structuredContent", std::move(details));
   return answer;
 }
 
 json::Value run_tool(Command command, std::string_view tool, const Dispatch& dispatch,
                      const ToolCallSettings& settings) {
   Outcome outcome = run_command(std::move(command), dispatch);
-  if (!outcome.ok()) return failure(outcome.error(), settings);
+  if (!outcome.ok()) return failure(outcome.error());
   return success(std::move(outcome).value(), tool, settings);
 }
 
@@ -124,6 +127,61 @@ json::Value within_result_limit(Command command, std::string_view tool, const Di
   }
 }
 
+std::string member_list(const Tool& tool) {
+  std::string names;
+  for (const Argument& argument : tool.arguments) {
+    names += (names.empty() ? "" : ", ") + std::string(argument.member);
+  }
+  return names.empty() ? "no arguments" : names;
+}
+
+// Checks the arguments against the tool's members in plain words and fills in the tool's own
+// defaults. A null argument counts as absent, as clients in strict schema modes send null for
+// every argument they leave out. The agent ignores members it does not know; a model's misspelt
+// argument should not be, lest it silently fall back to a default.
+std::optional<std::string> fit_arguments(const Tool& tool, json::Object& request) {
+  std::vector<std::string> nulls;
+  for (const auto& [name, value] : request) {
+    if (value.is_null()) nulls.push_back(name);
+  }
+  for (const std::string& name : nulls) request.erase(name);
+  const std::span<const MemberDescription> members = command_members(*command_index(tool.command));
+  for (const auto& [name, value] : request) {
+    const auto offered =
+        std::find_if(tool.arguments.begin(), tool.arguments.end(),
+                     [&](const Argument& argument) { return argument.member == name; });
+    if (offered == tool.arguments.end()) {
+      return "there is no argument `" + name + "`; it takes " + member_list(tool);
+    }
+  }
+  bool has_place = false;
+  bool place_given[2] = {true, true};
+  for (const MemberDescription& member : members) {
+    const auto argument =
+        std::find_if(tool.arguments.begin(), tool.arguments.end(),
+                     [&](const Argument& offered) { return offered.member == member.name; });
+    if (argument == tool.arguments.end()) continue;
+    const json::Value* value = request.find(member.name);
+    if (value == nullptr) {
+      if (member.place != PlaceForm::kNone) {
+        has_place = true;
+        place_given[member.place == PlaceForm::kElement ? 0 : 1] = false;
+      } else if (member.required || argument->required) {
+        return "`" + std::string(member.name) + "` is required: " + member_expected(member);
+      } else if (argument->default_value) {
+        request.set(std::string(member.name), *argument->default_value);
+      }
+      continue;
+    }
+    if (member.place != PlaceForm::kNone) has_place = true;
+    if (std::optional<std::string> fault = argument_fault(member, *value)) return fault;
+  }
+  if (has_place && !place_given[0] && !place_given[1]) {
+    return "give `x` and `y`, or `element` and `snapshot`";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
@@ -140,17 +198,11 @@ std::variant<json::Value, InvalidArguments> call_tool(const json::Value& params,
     if (!arguments->is_object()) return InvalidArguments{"arguments must be an object"};
     request = arguments->as_object();
   }
-  // The agent ignores members it does not know; a model's misspelt argument should not be.
-  const json::Object& known = tool->input_schema.find("properties")->as_object();
-  for (const auto& [argument, value] : request) {
-    if (!known.contains(argument)) {
-      return InvalidArguments{"Unknown argument `" + argument + "` for " + std::string(tool->name),
-                              true};
-    }
+  if (std::optional<std::string> fault = fit_arguments(*tool, request)) {
+    return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " + *fault,
+                            true};
   }
-  // A model reads the screenshot: the state tool marks it unless told not to.
-  if (tool->name == "state" && !request.contains("marks")) request.set("marks", true);
-  request.set("cmd", tool->name);
+  request.set("cmd", tool->command);
   DecodeResult decoded = decode_command(std::move(request));
   if (auto* error = std::get_if<DecodeError>(&decoded)) {
     return InvalidArguments{"Invalid arguments for " + std::string(tool->name) + ": " + error->text,

@@ -37,6 +37,7 @@ AxRole ax_role(AtspiRole role, StateBits states) {
       if (!editable) return {"AXStaticText", ""};
       return {has_state(states, ATSPI_STATE_MULTI_LINE) ? "AXTextArea" : "AXTextField", ""};
     case ATSPI_ROLE_DOCUMENT_TEXT:
+    case ATSPI_ROLE_PAGE:  // a document viewer's page
       // A word processor's body: the Mac shows a document one edits as a text area.
       return {editable ? "AXTextArea" : "AXStaticText", ""};
     case ATSPI_ROLE_SPIN_BUTTON:

@@ -3,6 +3,8 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 #include "adapters/linux_desktop/application_traits.h"
 #include "adapters/linux_desktop/atspi_calls.h"
@@ -52,8 +54,8 @@ Message call_for(AtspiAccessible* accessible, Fact fact, const ToolkitHabits& ha
     }
     case Fact::kNumber:
       return new_property_read(accessible, "org.a11y.atspi.Value", "CurrentValue");
-    case Fact::kChildren:
-      return new_call(accessible, kAccessible, "GetChildren");
+    case Fact::kChildren:  // the count first: read_children
+      return new_property_read(accessible, kAccessible, "ChildCount");
     case Fact::kLabelledBy:
       return new_call(accessible, kAccessible, "GetRelationSet");
     case Fact::kParent:
@@ -181,13 +183,13 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
       return true;
     }
     case Fact::kChildren: {
-      if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) return false;
-      dbus_message_iter_recurse(&iter, &inner);
-      facts.children.clear();
-      for (; dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_STRUCT;
-           dbus_message_iter_next(&inner)) {
-        if (ElementHandle child = object_at(inner)) facts.children.push_back(std::move(child));
+      if (!enter_variant(iter, inner) ||
+          dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_INT32) {
+        return false;
       }
+      dbus_int32_t count = 0;
+      dbus_message_iter_get_basic(&inner, &count);
+      facts.child_count = count;
       return true;
     }
     case Fact::kLabelledBy: {
@@ -221,6 +223,150 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
       break;
   }
   return false;
+}
+
+// The objects a GetChildren answer names, a(so); false for another answer.
+bool parse_children(const Reply& reply, std::vector<ElementHandle>& children) {
+  DBusMessageIter iter;
+  DBusMessageIter inner;
+  if (reply.error != desktop::kAxSuccess || !dbus_message_iter_init(reply.message.get(), &iter) ||
+      dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) {
+    return false;
+  }
+  dbus_message_iter_recurse(&iter, &inner);
+  for (; dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_STRUCT;
+       dbus_message_iter_next(&inner)) {
+    if (ElementHandle child = object_at(inner)) children.push_back(std::move(child));
+  }
+  return true;
+}
+
+// The object a call answered with, (so); empty for another answer.
+ElementHandle object_answer(const Reply& reply) {
+  DBusMessageIter iter;
+  if (reply.error != desktop::kAxSuccess || !dbus_message_iter_init(reply.message.get(), &iter) ||
+      dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRUCT) {
+    return {};
+  }
+  return object_at(iter);
+}
+
+std::optional<dbus_int32_t> int_answer(const Reply& reply) {
+  dbus_int32_t value = 0;
+  if (reply.error != desktop::kAxSuccess ||
+      !dbus_message_get_args(reply.message.get(), nullptr, DBUS_TYPE_INT32, &value,
+                             DBUS_TYPE_INVALID)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+Message call_with_ints(AtspiAccessible* accessible, const char* interface, const char* method,
+                       std::initializer_list<dbus_int32_t> arguments) {
+  Message message = new_call(accessible, interface, method);
+  for (dbus_int32_t argument : arguments) {
+    if (message) {
+      dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &argument, DBUS_TYPE_INVALID);
+    }
+  }
+  return message;
+}
+
+// The children on screen of a container with too many to ask for all: the cells at the
+// corners of its extents, and, for a table, the rows and columns between them, else the
+// children between them by index; its first children when it says nothing of that.
+std::vector<ElementHandle> visible_children(AtspiAccessible* container, std::int64_t count,
+                                            int timeout_ms) {
+  constexpr const char* kTable = "org.a11y.atspi.Table";
+  constexpr dbus_uint32_t kScreen = ATSPI_COORD_TYPE_SCREEN;
+  std::vector<Message> calls;
+  calls.push_back(call_for(container, Fact::kExtents, ToolkitHabits{}));
+  Reply extents_reply = std::move(call_all(container, std::move(calls), timeout_ms).front());
+  ElementFacts extents;
+  if (extents_reply.error != desktop::kAxSuccess ||
+      !parse_reply(extents_reply.message.get(), Fact::kExtents, extents)) {
+    return {};
+  }
+  const Extents& e = extents.extents;
+  const std::pair<dbus_int32_t, dbus_int32_t> corners[] = {
+      {static_cast<dbus_int32_t>(e.x + 1), static_cast<dbus_int32_t>(e.y + 1)},
+      {static_cast<dbus_int32_t>(e.x + e.width - 2),
+       static_cast<dbus_int32_t>(e.y + e.height - 2)}};
+  calls.clear();
+  for (const auto& [x, y] : corners) {
+    Message message = new_call(container, "org.a11y.atspi.Component", "GetAccessibleAtPoint");
+    if (message) {
+      dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y,
+                               DBUS_TYPE_UINT32, &kScreen, DBUS_TYPE_INVALID);
+    }
+    calls.push_back(std::move(message));
+  }
+  std::vector<Reply> replies = call_all(container, std::move(calls), timeout_ms);
+  const ElementHandle first = object_answer(replies[0]);
+  const ElementHandle last = object_answer(replies[1]);
+  std::optional<dbus_int32_t> first_index;
+  std::optional<dbus_int32_t> last_index;
+  if (first && last) {
+    calls.clear();
+    calls.push_back(new_call(accessible_of(first), kAccessible, "GetIndexInParent"));
+    first_index = int_answer(call_all(accessible_of(first), std::move(calls), timeout_ms).front());
+    calls.clear();
+    calls.push_back(new_call(accessible_of(last), kAccessible, "GetIndexInParent"));
+    last_index = int_answer(call_all(accessible_of(last), std::move(calls), timeout_ms).front());
+  }
+  const auto bound = static_cast<dbus_int32_t>(std::min(count, kChildrenAskedPerElement));
+  calls.clear();
+  if (first_index && last_index && *first_index >= 0 && *last_index >= *first_index) {
+    std::vector<Message> cells;
+    cells.push_back(call_with_ints(container, kTable, "GetRowAtIndex", {*first_index}));
+    cells.push_back(call_with_ints(container, kTable, "GetColumnAtIndex", {*first_index}));
+    cells.push_back(call_with_ints(container, kTable, "GetRowAtIndex", {*last_index}));
+    cells.push_back(call_with_ints(container, kTable, "GetColumnAtIndex", {*last_index}));
+    const std::vector<Reply> places = call_all(container, std::move(cells), timeout_ms);
+    const auto top = int_answer(places[0]);
+    const auto left = int_answer(places[1]);
+    const auto bottom = int_answer(places[2]);
+    const auto right = int_answer(places[3]);
+    if (top && left && bottom && right && *bottom >= *top && *right >= *left) {
+      for (dbus_int32_t row = *top; row <= *bottom; ++row) {
+        for (dbus_int32_t column = *left; column <= *right; ++column) {
+          if (static_cast<dbus_int32_t>(calls.size()) == bound) break;
+          calls.push_back(call_with_ints(container, kTable, "GetAccessibleAt", {row, column}));
+        }
+      }
+    } else {
+      for (dbus_int32_t i = *first_index; i <= *last_index && i - *first_index < bound; ++i) {
+        calls.push_back(call_with_ints(container, kAccessible, "GetChildAtIndex", {i}));
+      }
+    }
+  } else {
+    for (dbus_int32_t i = 0; i < bound; ++i) {
+      calls.push_back(call_with_ints(container, kAccessible, "GetChildAtIndex", {i}));
+    }
+  }
+  std::vector<ElementHandle> children;
+  for (const Reply& reply : call_all(container, std::move(calls), timeout_ms)) {
+    if (ElementHandle child = object_answer(reply)) children.push_back(std::move(child));
+  }
+  return children;
+}
+
+// The children once their count is known: all of them in one call when there are few.
+void read_children(AtspiAccessible* accessible, ElementFacts& facts, int timeout_ms) {
+  facts.children.clear();
+  if (facts.child_count <= 0) return;
+  if (facts.child_count > kChildrenAskedPerElement) {
+    facts.children = visible_children(accessible, facts.child_count, timeout_ms);
+    return;
+  }
+  std::vector<Message> calls;
+  calls.push_back(new_call(accessible, kAccessible, "GetChildren"));
+  const Reply reply = std::move(call_all(accessible, std::move(calls), timeout_ms).front());
+  const auto index = static_cast<unsigned>(Fact::kChildren);
+  facts.errors[index] = reply.error;
+  if (reply.error == desktop::kAxSuccess && !parse_children(reply, facts.children)) {
+    facts.errors[index] = desktop::kAxFailure;
+  }
 }
 
 // The name of the element that labels this one, a round trip after its relations.
@@ -268,6 +414,11 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
         !parse_reply(replies[i].message.get(), direct[i], facts)) {
       facts.errors[index] = desktop::kAxFailure;
     }
+  }
+  const auto children = static_cast<unsigned>(Fact::kChildren);
+  if (std::find(direct.begin(), direct.end(), Fact::kChildren) != direct.end() &&
+      facts.errors[children] == desktop::kAxSuccess) {
+    read_children(accessible, facts, timeout_ms);
   }
   if (label_name) read_label_name(facts, timeout_ms);
 }

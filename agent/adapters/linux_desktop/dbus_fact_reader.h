@@ -8,11 +8,19 @@
 
 #include <atspi/atspi.h>
 
+#include <cstdint>
 #include <span>
 
 #include "adapters/linux_desktop/element_facts.h"
 
 namespace ombrix::linux_desktop {
+
+// Children are asked for only once their count is known, as toolkits make
+// every child asked for and a spreadsheet's table claims 2^31 of them: a
+// container with more than this many gives the ones on screen (a table's
+// visible rows and columns, found by the cells at its corners), at most this
+// many.
+inline constexpr std::int64_t kChildrenAskedPerElement = 500;
 
 // Fills `facts` with `wanted` and marks them read; an object without an
 // application connection fails every fact with kAxInvalidElement.

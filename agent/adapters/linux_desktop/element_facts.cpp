@@ -43,7 +43,15 @@ AttributeRead value_of(ElementFacts& facts, const FactReader& reader) {
   const std::optional<AxRole> role = role_of(facts, reader, error);
   if (!role) return {error, std::nullopt};
   if (const std::optional<Fact> fact = value_fact(facts.role, facts.states)) {
-    if (auto failed = need(*fact, facts, reader)) return {failed, std::nullopt};
+    const desktop::AxError failed = need(*fact, facts, reader);
+    if (*fact == Fact::kText && role->role == "AXStaticText" &&
+        failed != desktop::kAxCannotComplete && (failed != kAxSuccess || facts.text.empty())) {
+      // Swing's labels and table cells, Qt's displays: words given only as the name, with no
+      // text (or no Text interface) behind them.
+      if (auto unnamed = need(Fact::kName, facts, reader)) return {unnamed, std::nullopt};
+      return {kAxSuccess, PlatformValue(facts.name)};
+    }
+    if (failed) return {failed, std::nullopt};
     if (*fact == Fact::kText) return {kAxSuccess, PlatformValue(readable_text(facts.text))};
     return {kAxSuccess, PlatformValue(desktop::Number(facts.number))};
   }

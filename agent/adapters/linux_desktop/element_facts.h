@@ -63,6 +63,7 @@ struct ElementFacts {
   std::string text;
   double number = 0;
   std::vector<desktop::ElementHandle> children;
+  std::int64_t child_count = 0;        // how many it says it has; children lists at most a bound
   desktop::ElementHandle labelled_by;  // empty when no element labels it
   std::string label_name;
   std::string key_binding;

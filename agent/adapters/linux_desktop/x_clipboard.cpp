@@ -39,7 +39,10 @@ XClipboard::XClipboard(Display* display, Window window, int wake_read, int wake_
       clipboard_(XInternAtom(display, "CLIPBOARD", False)),
       targets_(XInternAtom(display, "TARGETS", False)),
       utf8_(XInternAtom(display, "UTF8_STRING", False)),
-      property_(XInternAtom(display, "OMBRIX_CLIPBOARD", False)) {
+      property_(XInternAtom(display, "OMBRIX_CLIPBOARD", False)),
+      incr_(XInternAtom(display, "INCR", False)) {
+  // An incremental answer comes piece by piece in the property, each announced by its change.
+  XSelectInput(display_, window_, PropertyChangeMask);
   XFlush(display_);
   thread_ = std::thread([this] { serve(); });
 }
@@ -82,12 +85,21 @@ std::optional<XClipboard::Conversion> XClipboard::convert(Atom target) {
     answered_.reset();
   }
   run([&] {
+    incremental_target_.reset();
     XConvertSelection(display_, clipboard_, target, property_, window_, CurrentTime);
     XFlush(display_);
   });
   std::unique_lock lock(mutex_);
-  const bool in_time =
-      changed_.wait_for(lock, kClipboardWait, [&] { return answered_.has_value(); });
+  const auto limit = std::chrono::steady_clock::now() + kClipboardTransferLimit;
+  bool in_time = false;
+  for (;;) {
+    const std::uint64_t pieces = pieces_;
+    const auto deadline = std::min(limit, std::chrono::steady_clock::now() + kClipboardWait);
+    in_time = changed_.wait_until(lock, deadline,
+                                  [&] { return answered_.has_value() || pieces_ != pieces; });
+    // Each piece of an incremental answer gives the owner time for the next.
+    if (!in_time || answered_) break;
+  }
   pending_.reset();
   if (!in_time) return std::nullopt;
   std::optional<Conversion> conversion = std::move(*answered_);
@@ -183,7 +195,8 @@ void XClipboard::handle(XEvent& event) {
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
-        // Up to 64 MiB in one piece; the property is deleted as it is read.
+        // Up to 64 MiB in one piece; the property is deleted as it is read, which tells an
+        // owner answering incrementally to send its first piece.
         if (XGetWindowProperty(display_, window_, notify.property, 0, 16L * 1024 * 1024, True,
                                AnyPropertyType, &type, &format, &count, &remaining,
                                &data) == Success &&
@@ -194,16 +207,60 @@ void XClipboard::handle(XEvent& event) {
         }
         if (data) XFree(data);
       }
-      std::lock_guard lock(mutex_);
-      if (pending_ == notify.target) {
-        answered_ = std::move(conversion);
-        changed_.notify_all();
+      if (conversion && conversion->type == incr_ && notify.property == property_) {
+        incremental_target_ = notify.target;
+        incremental_ = Conversion{};
+        break;
       }
+      conclude(notify.target, std::move(conversion));
       break;
     }
+    case PropertyNotify:
+      if (event.xproperty.window == window_ && event.xproperty.atom == property_ &&
+          event.xproperty.state == PropertyNewValue && incremental_target_) {
+        read_piece();
+      }
+      break;
     default:
       break;
   }
+}
+
+void XClipboard::conclude(Atom target, std::optional<Conversion> conversion) {
+  std::lock_guard lock(mutex_);
+  if (pending_ == target) {
+    answered_ = std::move(conversion);
+    changed_.notify_all();
+  }
+}
+
+// One piece of an incremental answer; an empty one ends it.
+void XClipboard::read_piece() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  const bool read =
+      XGetWindowProperty(display_, window_, property_, 0, 16L * 1024 * 1024, True, AnyPropertyType,
+                         &type, &format, &count, &remaining, &data) == Success &&
+      remaining == 0 && (format == 8 || count == 0);
+  const Atom target = *incremental_target_;
+  if (read && count > 0 && incremental_.bytes.size() + count <= kClipboardMaxBytes) {
+    incremental_.type = type;
+    incremental_.bytes.insert(incremental_.bytes.end(), data, data + count);
+    if (data) XFree(data);
+    std::lock_guard lock(mutex_);
+    ++pieces_;
+    changed_.notify_all();
+    return;
+  }
+  if (data) XFree(data);
+  incremental_target_.reset();
+  // A piece that could not be read, or one past the limit, fails the whole answer.
+  std::optional<Conversion> conversion;
+  if (read && count == 0) conversion = std::move(incremental_);
+  incremental_ = Conversion{};
+  conclude(target, std::move(conversion));
 }
 
 void XClipboard::answer(const XSelectionRequestEvent& request) {

@@ -7,13 +7,17 @@
 // its own; reading asks the current owner to convert the selection and waits
 // for the answer at most kClipboardWait. When the agent exits its connection
 // closes and the selection has no owner: its text stays available only if a
-// clipboard manager took a copy meanwhile. Transfers are made in one piece
-// (no INCR): a text beyond the server's largest request is refused.
+// clipboard manager took a copy meanwhile. The agent serves its text in one
+// piece (a text beyond the server's largest request is refused); it reads
+// what owners send in pieces (ICCCM INCR, as toolkits do for large texts),
+// each piece within kClipboardWait of the last, the whole within
+// kClipboardTransferLimit and at most kClipboardMaxBytes.
 
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +31,8 @@
 namespace ombrix::linux_desktop {
 
 inline constexpr std::chrono::milliseconds kClipboardWait{1000};
+inline constexpr std::chrono::milliseconds kClipboardTransferLimit{10000};
+inline constexpr std::size_t kClipboardMaxBytes = 64U * 1024 * 1024;
 
 class XClipboard {
  public:
@@ -59,13 +65,16 @@ class XClipboard {
   void serve();
   void handle(XEvent& event);
   void answer(const XSelectionRequestEvent& request);
+  // The answer to the pending conversion, for the waiting reader.
+  void conclude(Atom target, std::optional<Conversion> conversion);
+  void read_piece();
   bool write_property(Window requestor, Atom property, Atom target);
 
   Display* display_;
   Window window_;
   int wake_read_;
   int wake_write_;
-  Atom clipboard_, targets_, utf8_, property_;
+  Atom clipboard_, targets_, utf8_, property_, incr_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -74,9 +83,13 @@ class XClipboard {
   // A conversion asked for and not yet answered; its answer when it comes.
   std::optional<Atom> pending_;
   std::optional<std::optional<Conversion>> answered_;
+  std::uint64_t pieces_ = 0;  // counts the pieces of an incremental answer as they come
 
   // Serving thread only.
   std::optional<std::string> served_;
+  // An incremental answer being received: its target and what came so far.
+  std::optional<Atom> incremental_target_;
+  Conversion incremental_;
 
   std::thread thread_;
 };

@@ -50,6 +50,9 @@ struct WindowTarget {
 
 enum class Button { kLeft, kRight, kMiddle };
 
+// The wire name of each Button, by value.
+inline constexpr std::array<std::string_view, 3> kButtonNames = {"left", "right", "middle"};
+
 struct ConfigureCommand {
   std::vector<std::string> password_managers;
 
@@ -178,6 +181,13 @@ struct FindCommand {
 // What `wait` waits for: any difference from the snapshot, a screen that has stopped changing,
 // or an element matching the query appearing or disappearing.
 enum class WaitFor { kChange, kStable, kAppear, kDisappear };
+
+// The wire name of each WaitFor, by value.
+inline constexpr std::array<std::string_view, 4> kWaitForNames = {"change", "stable", "appear",
+                                                                  "disappear"};
+
+// The longest `timeoutMs` and `stableMs` of a wait.
+inline constexpr std::uint64_t kMaxWaitMs = 30'000;
 
 struct WaitCommand {
   std::uint64_t timeout_ms = 2000;

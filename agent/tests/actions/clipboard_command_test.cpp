@@ -1,11 +1,14 @@
 // The clipboard command on the simulated Mac: reading and writing text, and every refusal of a
 // read (a marked item, a password manager in front, the lock), request by request.
 
+#include "desktop/clipboard/clipboard_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "request_exchange.h"
+#include "simulated_agent.h"
 
 namespace ombrix::actions_test {
 namespace {
@@ -66,6 +69,32 @@ TEST(ClipboardCommand, ReadsAndWritesTextAndRefusesWhatPasswordManagersHold) {
     written += text->is_null() ? "(cleared) " : text->as_string() + " ";
   }
   EXPECT_EQ(written, "(cleared) Grüße (cleared) x ");
+}
+
+// The platform hands over what the copying application wrote: a Tk application writes a
+// character beyond U+FFFF as its two surrogates, three bytes each, and stray bytes happen. The
+// answer is UTF-8 all the same, each pair joined, each ill-formed part a U+FFFD.
+TEST(ClipboardCommand, ReadTextIsAlwaysUtf8) {
+  struct Case {
+    std::string copied;
+    std::string read;
+  };
+  const std::string r = "\uFFFD";
+  const Case cases[] = {
+      {"smile \xED\xA0\xBD\xED\xB8\x80!", "smile \U0001F600!"},
+      {"\xED\xAF\xBF\xED\xBF\xBF", "\U0010FFFF"},
+      {"lone \xED\xA0\xBD.", "lone " + r + r + r + "."},
+      {"swapped \xED\xB8\x80\xED\xA0\xBD", "swapped " + r + r + r + r + r + r},
+      {"latin-1 caf\xE9", "latin-1 caf" + r},
+      {"already \U0001F600", "already \U0001F600"},
+  };
+  for (const Case& c : cases) {
+    test::SimulatedAgent agent(R"({"apps": [{"pid": 10, "name": "Editor"}], "frontmost": 10})");
+    agent.mac().scene().pasteboard.text = c.copied;
+    const Outcome outcome = desktop::clipboard(agent.context(), ClipboardCommand{});
+    ASSERT_TRUE(outcome.ok()) << c.copied;
+    EXPECT_EQ(outcome.value().as_object().find("text")->as_string(), c.read) << c.copied;
+  }
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 // The clipboard command on a real X11 desktop: text the agent writes is pasted by a GTK
-// application, and text a GTK application copies is read by the agent.
+// application, and text a GTK application copies is read by the agent, also when the
+// application sends it in pieces (INCR).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "desktop_session.h"
+#include "json/writer.h"
 
 namespace ombrix::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::vector<std::string> kForm = {
     "yad",          "--form",         "--class=Clip", "--title=Clip", "--geometry=420x200+40+60",
@@ -54,6 +63,54 @@ TEST(DesktopClipboardTest, AnApplicationPastesWhatTheAgentWroteAndTheAgentReadsW
     if (result) read = text(*result, "text");
   }
   EXPECT_EQ(read, "copied by the form");
+}
+
+// Tk writes a character beyond U+FFFF as its two surrogates, three bytes each, in the text it
+// serves; the agent answers with UTF-8 that a strict JSON reader takes, the character whole.
+TEST(DesktopClipboardTest, TextATkApplicationCopiedIsReadAsUtf8) {
+  const std::filesystem::path script = std::filesystem::temp_directory_path() /
+                                       ("ombrix-tk-copy-" + std::to_string(::getpid()) + ".tcl");
+  std::ofstream(script) << "wm geometry . 200x100+20+20\n"
+                           "clipboard clear\n"
+                           "clipboard append \"smile [encoding convertfrom utf-8 "
+                           "\\xf0\\x9f\\x98\\x80] done\"\n"
+                           "puts ready; flush stdout\n";
+  DesktopAgent agent;
+  LaunchedApp tk({"wish", script.string()});
+  std::string read;
+  for (int attempt = 0; attempt < 50 && read.find("done") == std::string::npos; ++attempt) {
+    const json::Value answer = agent.request(R"({"cmd":"clipboard"})");
+    const json::Value* result = answer.as_object().find("result");
+    if (result) read = text(*result, "text");
+    if (read.find("done") == std::string::npos) std::this_thread::sleep_for(100ms);
+  }
+  std::filesystem::remove(script);
+  // The runner parsed the line strictly; the text is the character, not two replacements.
+  EXPECT_EQ(read, "smile \U0001F600 done");
+}
+
+// Tk sends a text larger than its largest request in pieces (INCR).
+TEST(DesktopClipboardTest, ALargeTextCopiedInPiecesIsReadWhole) {
+  const std::filesystem::path script = std::filesystem::temp_directory_path() /
+                                       ("ombrix-clipboard-" + std::to_string(::getpid()) + ".tcl");
+  std::ofstream(script) << "clipboard clear\n"
+                           "clipboard append [string repeat {0123456789é} 40000]\n"
+                           "wm title . {Large copy}\n"
+                           "label .l -text copied\npack .l\n";
+  DesktopAgent agent;
+  LaunchedApp owner({"wish", script.string()});
+  ASSERT_TRUE(agent.state_when([&](const json::Value& state) {
+    return window_of(state, owner.pid()) != nullptr;
+  })) << "the Tk window never came up";
+  std::filesystem::remove(script);
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) expected += "0123456789é";
+  const json::Value answer = agent.request(R"({"cmd":"clipboard"})");
+  const json::Value* result = answer.as_object().find("result");
+  ASSERT_NE(result, nullptr) << json::to_compact_string(answer).substr(0, 200);
+  const std::string read = text(*result, "text");
+  EXPECT_EQ(read.size(), expected.size());
+  EXPECT_TRUE(read == expected) << "the text read is not the text copied";
 }
 
 }  // namespace

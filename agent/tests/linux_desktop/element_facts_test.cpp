@@ -125,6 +125,50 @@ TEST(ElementFactsTest, ValueFollowsTheRoleWhateverWasReadAhead) {
   }
 }
 
+// Static text takes its words from its text; where the toolkit gives them only as the name
+// (Swing's labels and table cells, which have no Text interface), from the name.
+TEST(ElementFactsTest, StaticTextWithoutTextTakesItsWordsFromItsName) {
+  const struct {
+    const char* name;
+    AtspiRole role;
+    AxError text_error;
+    std::string text;
+    AxError error;
+    std::optional<PlatformValue> value;
+  } cases[] = {
+      {"a label with text", ATSPI_ROLE_LABEL, kAxSuccess, "from text", kAxSuccess,
+       PlatformValue(std::string("from text"))},
+      {"a label with an empty text", ATSPI_ROLE_LABEL, kAxSuccess, "", kAxSuccess,
+       PlatformValue(std::string("Name:"))},
+      {"a label without a Text interface", ATSPI_ROLE_LABEL, desktop::kAxAttributeUnsupported, "",
+       kAxSuccess, PlatformValue(std::string("Name:"))},
+      {"a label that timed out", ATSPI_ROLE_LABEL, kAxCannotComplete, "", kAxCannotComplete,
+       std::nullopt},
+      {"an empty field is not its name", ATSPI_ROLE_ENTRY, kAxSuccess, "", kAxSuccess,
+       PlatformValue(std::string())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementFacts facts;
+    facts.role = c.role;
+    facts.states = c.role == ATSPI_ROLE_ENTRY ? bit(ATSPI_STATE_EDITABLE) : 0;
+    mark(facts, Fact::kRole);
+    mark(facts, Fact::kStates);
+    const FactReader reader = [&c](Fact fact, ElementFacts& f) {
+      if (fact == Fact::kText) {
+        f.text = c.text;
+        mark(f, fact, c.text_error);
+      } else if (fact == Fact::kName) {
+        f.name = "Name:";
+        mark(f, fact);
+      }
+    };
+    const desktop::AttributeRead read = attribute_from_facts("AXValue", facts, reader);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.value, c.value);
+  }
+}
+
 // A field's own name titles it; without one, the name of the element its
 // labelled-by relation names does, as the label beside a form field. Text
 // whose words are its value has no title, whatever labels it.

@@ -253,9 +253,9 @@ TEST(VersionNegotiation, ArgumentsAToolRefusesAreItsResultFrom2025_11_25On) {
   const std::string unknown_tool = R"({"jsonrpc":"2.0","id":2,"method":"tools/call",)"
                                    R"("params":{"name":"nope"}})";
   const std::string as_error =
-      R"({"error":{"code":-32602,"message":"Unknown argument `bogus` for apps"},"id":1,"jsonrpc":"2.0"})";
+      R"({"error":{"code":-32602,"message":"Invalid arguments for apps: there is no argument `bogus`; it takes no arguments"},"id":1,"jsonrpc":"2.0"})";
   const std::string as_result =
-      R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown argument `bogus` for apps",)"
+      R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Invalid arguments for apps: there is no argument `bogus`; it takes no arguments",)"
       R"("type":"text"}],"isError":true}})";
   const std::pair<std::string_view, std::string> cases[] = {
       {"2024-11-05", as_error},
@@ -316,7 +316,7 @@ TEST(VersionNegotiation, TheStatelessRevisionIsServedWithoutInitialize) {
       session.send(
           stateless("4", "tools/call", kStatelessMeta, R"("name":"apps","arguments":{"x":1},)")),
       R"({"id":4,"jsonrpc":"2.0","result":{)" + info +
-          R"(,"content":[{"text":"Unknown argument `x` for apps","type":"text"}],"isError":true,)"
+          R"(,"content":[{"text":"Invalid arguments for apps: there is no argument `x`; it takes no arguments","type":"text"}],"isError":true,)"
           R"("resultType":"complete"}})");
 
   expect_answers(

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "mcp/tool_catalogue.h"
+#include "protocol/command_members.h"
 #include "recording_dispatch.h"
 
 namespace ombrix::mcp {
@@ -31,20 +34,77 @@ struct Call {
   }
 };
 
-TEST(ToolCatalogue, OneToolPerAgentCommandButConfigure) {
+TEST(ToolCatalogue, EveryToolRunsACommandAndOffersOrWithholdsEachOfItsMembers) {
   std::vector<std::string_view> names;
   for (const Tool& tool : tools()) {
     names.push_back(tool.name);
-    EXPECT_TRUE(command_index(tool.name)) << tool.name;
-    const json::Value* type = tool.input_schema.find("type");
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->as_string(), "object");
+    const std::optional<std::size_t> command = command_index(tool.command);
+    ASSERT_TRUE(command) << tool.name;
+    EXPECT_NE(tool.command, "configure");
+    std::vector<std::string_view> accounted = tool.withheld;
+    for (const Argument& argument : tool.arguments) accounted.push_back(argument.member);
+    std::vector<std::string_view> members;
+    for (const MemberDescription& member : command_members(*command)) {
+      members.push_back(member.name);
+    }
+    std::sort(accounted.begin(), accounted.end());
+    std::sort(members.begin(), members.end());
+    // A member added to a command needs its words here, or a reason to be withheld.
+    EXPECT_EQ(accounted, members) << tool.name;
   }
-  EXPECT_EQ(names, (std::vector<std::string_view>{
-                       "state", "find",   "click",    "move", "drag",      "scroll",      "type",
-                       "key",   "press",  "setValue", "apps", "open",      "activate",    "quit",
-                       "hide",  "unhide", "window",   "menu", "clipboard", "permissions", "wait"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{
+                "state",          "find",      "click",        "move",        "drag",   "scroll",
+                "type",           "key",       "press",        "setValue",    "apps",   "open",
+                "activate",       "quit",      "hide",         "unhide",      "window", "menu",
+                "chooseMenuItem", "clipboard", "setClipboard", "permissions", "wait"}));
   EXPECT_EQ(find_tool("configure"), nullptr);
+}
+
+// Clients approve read-only tools without asking, so the hints must hold: reading the menus and
+// the clipboard is read-only, acting on them is not.
+TEST(ToolCatalogue, EveryToolStatesAllFourHints) {
+  std::vector<std::string_view> read_only;
+  for (const Tool& tool : tools()) {
+    const json::Value listed = tool_json(tool);
+    const json::Object& annotations = listed.as_object().find("annotations")->as_object();
+    for (std::string_view hint :
+         {"readOnlyHint", "destructiveHint", "idempotentHint", "openWorldHint"}) {
+      ASSERT_NE(annotations.find(hint), nullptr) << tool.name << " " << hint;
+      EXPECT_TRUE(annotations.find(hint)->is_bool());
+    }
+    if (tool.hints.read_only) {
+      read_only.push_back(tool.name);
+      EXPECT_FALSE(tool.hints.destructive) << tool.name;
+      EXPECT_TRUE(tool.hints.idempotent) << tool.name;
+    }
+  }
+  EXPECT_EQ(read_only, (std::vector<std::string_view>{"state", "find", "apps", "menu", "clipboard",
+                                                      "permissions", "wait"}));
+  EXPECT_FALSE(find_tool("scroll")->hints.destructive);
+  EXPECT_TRUE(find_tool("chooseMenuItem")->hints.destructive);
+  EXPECT_TRUE(find_tool("setClipboard")->hints.destructive);
+}
+
+TEST(ToolCall, ReadAndActFormsOfMenuAndClipboardRunTheirCommand) {
+  Call call;
+  call.run(R"({"name":"menu"})");
+  call.run(R"({"name":"chooseMenuItem","arguments":{"path":["File","Save"]}})");
+  call.run(R"({"name":"clipboard"})");
+  call.run(R"({"name":"setClipboard","arguments":{"text":"x"}})");
+  ASSERT_EQ(call.handlers.received.size(), 4u);
+  EXPECT_EQ(std::get<MenuCommand>(call.handlers.received[0]), MenuCommand{});
+  EXPECT_EQ(std::get<MenuCommand>(call.handlers.received[1]),
+            (MenuCommand{std::vector<std::string>{"File", "Save"}}));
+  EXPECT_EQ(std::get<ClipboardCommand>(call.handlers.received[2]), ClipboardCommand{});
+  EXPECT_EQ(std::get<ClipboardCommand>(call.handlers.received[3]), ClipboardCommand{"x"});
+  // The read forms cannot be talked into acting, nor the act forms into reading.
+  EXPECT_EQ(
+      call.run(R"({"name":"menu","arguments":{"path":["File"]}})"),
+      "invalid: Invalid arguments for menu: there is no argument `path`; it takes no arguments");
+  EXPECT_EQ(call.run(R"({"name":"setClipboard","arguments":{}})"),
+            "invalid: Invalid arguments for setClipboard: `text` is required: a string");
+  EXPECT_EQ(call.handlers.received.size(), 4u);
 }
 
 // A model learns what coordinates and element numbers mean only from the descriptions.
@@ -61,6 +121,7 @@ TEST(ToolCatalogue, DescriptionsSayWhatPointsAndElementNumbersMean) {
   }
 }
 
+// A model reads these: each names the argument and says what it takes, in plain words.
 TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {R"([])", "params must be an object"},
@@ -70,19 +131,41 @@ TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
       {R"({"name":"Click","arguments":{"x":1,"y":2}})", "Unknown tool: Click"},
       {R"({"name":"click","arguments":[1,2]})", "arguments must be an object"},
       {R"({"name":"click","arguments":{"x":1,"y":2,"cmd":"configure"}})",
-       "Unknown argument `cmd` for click"},
-      {R"({"name":"state","arguments":{"maxElement":5}})",
-       "Unknown argument `maxElement` for state"},
+       "Invalid arguments for click: there is no argument `cmd`; it takes element, snapshot, x, y, "
+       "button, count, background, modifiers"},
+      {R"({"name":"apps","arguments":{"maxElement":5}})",
+       "Invalid arguments for apps: there is no argument `maxElement`; it takes no arguments"},
       {R"({"name":"click","arguments":{"element":3}})",
-       "Invalid arguments for click: data did not match any variant of untagged enum Target"},
+       "Invalid arguments for click: give `x` and `y`, or `element` and `snapshot`"},
+      {R"({"name":"scroll","arguments":{"x":3,"dy":1}})",
+       "Invalid arguments for scroll: give `x` and `y`, or `element` and `snapshot`"},
       {R"({"name":"click","arguments":{"x":1,"y":2,"count":300}})",
-       "Invalid arguments for click: invalid value: integer `300`, expected u8"},
+       "Invalid arguments for click: `count` must be a whole number from 0 to 255, not 300"},
+      {R"({"name":"click","arguments":{"x":"1","y":2}})",
+       R"(Invalid arguments for click: `x` must be a number, not "1")"},
+      {R"({"name":"click","arguments":{"x":1,"y":2,"button":"back"}})",
+       R"(Invalid arguments for click: `button` must be one of "left", "right", "middle", not "back")"},
+      {R"({"name":"click","arguments":{"x":1,"y":2,"background":{"pid":42}}})",
+       "Invalid arguments for click: `background` must be an object with whole numbers `pid` "
+       "and `windowId`, not an object"},
       {R"({"name":"state","arguments":{"maxElements":-1}})",
-       "Invalid arguments for state: invalid value: integer `-1`, expected usize"},
+       "Invalid arguments for state: `maxElements` must be a whole number 0 or more, not -1"},
+      {R"({"name":"state","arguments":{"quality":2}})",
+       "Invalid arguments for state: `quality` must be a number from 0 to 1, not 2"},
+      {R"({"name":"state","arguments":{"display":1.5}})",
+       "Invalid arguments for state: `display` must be a whole number from 0 to 4294967295, not "
+       "1.5"},
+      {R"({"name":"wait","arguments":{"timeoutMs":30001}})",
+       "Invalid arguments for wait: `timeoutMs` must be a whole number from 0 to 30000, not "
+       "30001"},
+      {R"({"name":"window","arguments":{"window":7,"action":"resize","width":0,"height":5}})",
+       "Invalid arguments for window: `width` must be a number greater than 0, not 0"},
       {R"({"name":"drag","arguments":{"fromX":0,"fromY":0,"toX":5}})",
-       "Invalid arguments for drag: missing field `toY`"},
+       "Invalid arguments for drag: `toY` is required: a number"},
       {R"({"name":"key","arguments":{"key":"a","modifiers":"command"}})",
-       R"(Invalid arguments for key: invalid type: string "command", expected a sequence)"},
+       R"(Invalid arguments for key: `modifiers` must be an array of strings, not "command")"},
+      {R"({"name":"type","arguments":{"text":[]}})",
+       "Invalid arguments for type: `text` must be a string, not an array"},
   };
   for (const auto& [params, message] : cases) {
     Call call;
@@ -98,7 +181,10 @@ TEST(ToolCall, ArgumentsReachTheAgentDecodedUnderItsLoopRules) {
   call.run(R"({"name":"apps"})");
   call.run(R"({"name":"state","arguments":null})");
   call.run(R"({"name":"state","arguments":{"marks":false}})");
-  ASSERT_EQ(call.handlers.received.size(), 4u);
+  // Clients in strict schema modes send null for every argument left out.
+  call.run(
+      R"({"name":"click","arguments":{"x":1,"y":2,"element":null,"snapshot":null,"count":null}})");
+  ASSERT_EQ(call.handlers.received.size(), 5u);
   const auto& click = std::get<ClickCommand>(call.handlers.received[0]);
   EXPECT_EQ(click.target, Target(ElementTarget{4, 2}));
   EXPECT_EQ(click.count, 3);  // clamped as on the line protocol
@@ -108,22 +194,23 @@ TEST(ToolCall, ArgumentsReachTheAgentDecodedUnderItsLoopRules) {
   marked.marks = true;
   EXPECT_EQ(std::get<StateCommand>(call.handlers.received[2]), marked);
   EXPECT_EQ(std::get<StateCommand>(call.handlers.received[3]), StateCommand{});
+  EXPECT_EQ(std::get<ClickCommand>(call.handlers.received[4]),
+            (ClickCommand{PointTarget{1, 2}, Button::kLeft, 1, std::nullopt, {}}));
 }
 
-TEST(ToolCall, AgentErrorsAreToolResultsWithIsError) {
+// Without structuredContent: some clients hand that to the model as a success.
+TEST(ToolCall, AgentErrorsAreToolResultsWithIsErrorAndTheTextAlone) {
   Call call;
   call.handlers.answer = AgentError{ErrorCode::kPasswordManager, "Vault is a password manager"};
   EXPECT_EQ(
       call.run(R"({"name":"press","arguments":{"element":1,"snapshot":1}})"),
       R"({"content":[{"text":"password_manager: Vault is a password manager","type":"text"}],)"
-      R"("isError":true,"structuredContent":{"code":"password_manager",)"
-      R"("message":"Vault is a password manager"}})");
+      R"("isError":true})");
   // The loop's own refusal of an empty text is an agent error too, and reaches no handler.
   Call empty;
-  EXPECT_EQ(
-      empty.run(R"({"name":"type","arguments":{"text":""}})"),
-      R"({"content":[{"text":"bad_request: text is required","type":"text"}],)"
-      R"("isError":true,"structuredContent":{"code":"bad_request","message":"text is required"}})");
+  EXPECT_EQ(empty.run(R"({"name":"type","arguments":{"text":""}})"),
+            R"({"content":[{"text":"bad_request: text is required","type":"text"}],)"
+            R"("isError":true})");
   EXPECT_TRUE(empty.handlers.received.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace ombrix::desktop {
 namespace {
@@ -40,7 +41,38 @@ bool is_white_space(UChar32 c) {
   return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
+// The surrogate that the three bytes at `at` encode, if they encode one in `low`..`low` + 0x3FF.
+std::optional<std::uint32_t> encoded_surrogate(std::string_view bytes, std::size_t at,
+                                               std::uint32_t low) {
+  if (at + 3 > bytes.size()) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[at + i]); };
+  if (byte(0) != 0xED || (byte(2) & 0xC0) != 0x80) return std::nullopt;
+  const std::uint32_t unit = 0xD000U | ((byte(1) & 0x3FU) << 6) | (byte(2) & 0x3FU);
+  if ((byte(1) & 0xC0) != 0x80 || unit < low || unit > low + 0x3FF) return std::nullopt;
+  return unit;
+}
+
 }  // namespace
+
+std::string join_encoded_surrogate_pairs(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto high = encoded_surrogate(bytes, i, 0xD800);
+    const auto low = high ? encoded_surrogate(bytes, i + 3, 0xDC00) : std::nullopt;
+    if (!low) {
+      out.push_back(bytes[i++]);
+      continue;
+    }
+    const std::uint32_t c = 0x10000 + ((*high - 0xD800) << 10) + (*low - 0xDC00);
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    i += 6;
+  }
+  return out;
+}
 
 std::string replace_invalid_utf8(std::string_view bytes) {
   std::string out;

@@ -13,6 +13,11 @@ inline constexpr std::size_t kMaxTextChars = 200;
 // Replaces every ill-formed UTF-8 sequence by U+FFFD, one per maximal ill-formed subpart.
 std::string replace_invalid_utf8(std::string_view bytes);
 
+// Text that encodes a character beyond U+FFFF as its two UTF-16 surrogates, each as three
+// bytes (CESU-8, as Tk and Java write it), made UTF-8: each such pair becomes the character.
+// Lone surrogates and everything else are left as they are, for replace_invalid_utf8.
+std::string join_encoded_surrogate_pairs(std::string_view bytes);
+
 // UTF-16 as UTF-8, each unpaired surrogate becoming U+FFFD.
 std::string utf8_from_utf16(std::u16string_view units);
 

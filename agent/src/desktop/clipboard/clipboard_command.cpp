@@ -4,6 +4,7 @@
 #include <array>
 
 #include "desktop/apps/running_app.h"
+#include "desktop/attributes/utf8_text.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/screen_lock.h"
@@ -38,7 +39,9 @@ Outcome read_text(AgentContext& context) {
   std::optional<std::string> text = workspace.pasteboard_string();
   if (!text) return AgentError{ErrorCode::kNotFound, "The clipboard holds no text"};
   json::Object result;
-  result.set("text", std::move(*text));
+  // The platform may hand over bytes as the copying application wrote them; a line holding
+  // one ill-formed byte would be refused whole by a strict JSON reader.
+  result.set("text", replace_invalid_utf8(join_encoded_surrogate_pairs(*text)));
   return json::Value(std::move(result));
 }
 

@@ -22,7 +22,6 @@
 namespace ombrix::desktop {
 
 inline constexpr std::chrono::milliseconds kWaitPollInterval{100};
-inline constexpr std::uint64_t kMaxWaitMs = 30'000;
 
 // The time `wait` reads and sleeps on; tests pass one that moves without sleeping.
 struct WaitClock {

@@ -66,9 +66,12 @@ function lineProtocol(request) {
   return JSON.parse(run.stdout);
 }
 
+// An error result carries its text alone, "<code>: <message>", and no structuredContent.
 function refusal(result) {
   assert.equal(result.isError, true, JSON.stringify(result));
-  return result.structuredContent;
+  assert.equal(result.structuredContent, undefined);
+  const [, code, message] = result.content[0].text.match(/^([a-z_]+): (.*)$/s);
+  return { code, message };
 }
 
 test("every tool is listed with an input schema that validates", async () => {
@@ -80,9 +83,9 @@ test("every tool is listed with an input schema that validates", async () => {
                  /only the apps with these bundle identifiers: .*org\.keepassxc\.keepassxc \(KeePassXC\), /);
     const { tools } = await session.client.listTools();
     assert.deepEqual(tools.map((t) => t.name).sort(),
-      ["activate", "apps", "click", "clipboard", "drag", "find", "hide", "key", "menu", "move",
-       "open", "permissions", "press", "quit", "scroll", "setValue", "state", "type", "unhide",
-       "wait", "window"]);
+      ["activate", "apps", "chooseMenuItem", "click", "clipboard", "drag", "find", "hide", "key",
+       "menu", "move", "open", "permissions", "press", "quit", "scroll", "setClipboard", "setValue",
+       "state", "type", "unhide", "wait", "window"]);
     const ajv = new Ajv({ strict: true, allErrors: true });
     const validators = {};
     for (const tool of tools) {
@@ -102,27 +105,26 @@ test("every tool is listed with an input schema that validates", async () => {
       ["click", { x: 1, y: 2, modifiers: ["cmd"] }, false],
       ["drag", { fromX: 0, fromY: 0, toX: 5, toY: 5, modifiers: ["option"] }, true],
       ["find", { text: "Save", role: "button" }, true], ["find", {}, true],
-      ["find", { text: 3 }, false], ["move", { x: 1, y: 2 }, true], ["move", { x: 1 }, true],
+      ["find", { text: 3 }, false], ["move", { x: 1, y: 2 }, true],
       ["wait", { for: "appear", text: "Done" }, true],
       ["wait", { for: "disappear", role: "Button", text: "Cancel" }, true],
       ["state", { region: { x: 0, y: 0, width: 100, height: 50 } }, true],
-      ["state", { region: { x: 0, y: 0, width: 0, height: 50 } }, false],
       ["state", { region: { x: 0, y: 0 } }, false],
       ["quit", { name: "Scribe" }, true], ["hide", { bundleId: "com.x" }, true],
-      ["unhide", { pid: 3 }, false],
+      ["unhide", { name: 3 }, false],
       ["click", { x: 1, y: 2, background: { pid: 42 } }, false],
       ["drag", { fromX: 0, fromY: 0, toX: 5, toY: 5 }, true], ["drag", { fromX: 0 }, false],
-      ["scroll", { x: 0, y: 0, dy: 3000000000 }, false], ["type", { text: "" }, false],
+      ["scroll", { x: 0, y: 0, dy: 3000000000 }, false], ["type", { text: 5 }, false],
       ["key", { key: "s", modifiers: ["command", "shift"] }, true],
       ["key", { key: "s", modifiers: ["cmd"] }, false],
       ["press", { element: 1 }, false], ["setValue", { element: 1, snapshot: 1, value: "x" }, true],
-      ["open", { url: "https://example.com/" }, true], ["apps", { anything: 1 }, false],
+      ["open", { url: "https://example.com/" }, true],
       ["window", { window: 7, action: "move", x: 0, y: 0 }, true],
       ["window", { window: 7, action: "spin" }, false], ["window", { action: "raise" }, false],
-      ["window", { window: 7, action: "resize", width: 0, height: 5 }, false],
-      ["menu", {}, true], ["menu", { path: ["File", "Save As…"] }, true],
-      ["menu", { path: "File" }, false], ["clipboard", {}, true], ["clipboard", { text: "x" }, true],
-      ["clipboard", { text: 5 }, false],
+      ["menu", {}, true], ["chooseMenuItem", { path: ["File", "Save As…"] }, true],
+      ["chooseMenuItem", { path: "File" }, false], ["chooseMenuItem", {}, false],
+      ["clipboard", {}, true], ["setClipboard", { text: "x" }, true],
+      ["setClipboard", { text: 5 }, false],
     ];
     for (const [name, args, valid] of cases) {
       assert.equal(validators[name](args), valid, `${name} ${JSON.stringify(args)}`);
@@ -241,6 +243,11 @@ test("wrong arguments are the tool's error result, unknown tools invalid params"
     const wrong = [
       ["click", { x: "left", y: 3 }],
       ["state", { maxElements: 5.5 }],
+      ["state", { quality: 2 }],
+      ["window", { window: 7, action: "resize", width: 0, height: 5 }],
+      ["menu", { path: ["File"] }],
+      // Schemas leave additionalProperties out (Gemini refuses it); the server refuses instead.
+      ["apps", { anything: 1 }],
       ["type", { txt: "hi" }],
     ];
     for (const [name, args] of wrong) {

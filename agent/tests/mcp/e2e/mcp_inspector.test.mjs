@@ -44,7 +44,9 @@ const calls = {
   // The built-in scene's front window is raised and its menu bar listed.
   window: ["window=101", "action=raise"],
   menu: [],
-  clipboard: ["text=hello"],
+  chooseMenuItem: ['path=["File","New"]'],
+  clipboard: [],
+  setClipboard: ["text=hello"],
 };
 
 // The agent's refusal each of these calls gets on the built-in scene.

@@ -1,0 +1,32 @@
+// A Swing window whose words are given only as names on the accessibility bus: labels and the
+// cells of a table. Started by the source launcher with the ATK bridge.
+import java.awt.BorderLayout;
+import java.awt.FlowLayout;
+import javax.swing.JFrame;
+import javax.swing.JLabel;
+import javax.swing.JPanel;
+import javax.swing.JScrollPane;
+import javax.swing.JTable;
+import javax.swing.JTextField;
+import javax.swing.SwingUtilities;
+
+public class SwingForm {
+  public static void main(String[] args) throws Exception {
+    SwingUtilities.invokeAndWait(() -> {
+      JPanel fields = new JPanel(new FlowLayout());
+      fields.add(new JLabel("Name:"));
+      fields.add(new JTextField("Ada", 12));
+      fields.add(new JLabel("status: idle"));
+      String[][] rows = {{"apple", "3"}, {"pear", "5"}, {"plum", "7"}};
+      JPanel panel = new JPanel(new BorderLayout());
+      panel.add(fields, BorderLayout.NORTH);
+      panel.add(new JScrollPane(new JTable(rows, new String[] {"Fruit", "Count"})),
+          BorderLayout.CENTER);
+      JFrame frame = new JFrame("Swing form");
+      frame.setContentPane(panel);
+      frame.setSize(420, 300);
+      frame.setLocation(60, 60);
+      frame.setVisible(true);
+    });
+  }
+}
