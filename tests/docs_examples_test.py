@@ -7,6 +7,7 @@ byte, except that `[…]`, `{…}` and `"/9j/…"` stand for anything of their k
 which is how long a wait took, may differ."""
 
 import json
+import jsonschema
 import os
 import pathlib
 import re
@@ -121,6 +122,21 @@ class DocsExamplesTest(unittest.TestCase):
                         self.fail(f"{path.name} shows\n  {expected}\nbut the agent answers\n  {line}")
         # README.md, docs/protocol.md and docs/simulated-mac.md each show one.
         self.assertGreaterEqual(count, 3)
+
+    def test_every_answer_shown_follows_the_schema(self):
+        schema = json.loads((ROOT / "docs" / "protocol.schema.json").read_text(encoding="utf-8"))
+        check = jsonschema.Draft202012Validator({"$ref": "#/$defs/response",
+                                                 "$defs": schema["$defs"]})
+        count = 0
+        for path in documents():
+            for _, text in code_blocks(path):
+                for line in text.splitlines():
+                    if not is_answer(line) or "…]" in line or "…}" in line or "/9j/…" in line:
+                        continue
+                    count += 1
+                    errors = [e.message for e in check.iter_errors(json.loads(line))]
+                    self.assertEqual(errors, [], f"{path.name}: {line}")
+        self.assertGreaterEqual(count, 20)
 
     def test_every_scene_shown_loads(self):
         count = 0

@@ -8,6 +8,7 @@
 #include "adapters/linux_desktop/application_traits.h"
 #include "adapters/linux_desktop/atspi_calls.h"
 #include "adapters/linux_desktop/atspi_element.h"
+#include "adapters/linux_desktop/bare_elements.h"
 #include "adapters/linux_desktop/dbus_fact_reader.h"
 #include "adapters/linux_desktop/desktop_windows.h"
 #include "adapters/linux_desktop/menu_bar_search.h"
@@ -109,7 +110,13 @@ ElementHandle AtspiAccessibility::create_application(desktop::Pid pid) {
   for (std::size_t i = 0; i < owners.size(); ++i) {
     if (owners[i].error == kAxSuccess && owners[i].pid == pid) return facts.children[i];
   }
+  // Not on the accessibility bus: its X windows still are what it shows.
+  if (owns_managed_window(x_, pid)) return bare_application(pid);
   return {};
+}
+
+bool AtspiAccessibility::is_bare(const ElementHandle& element) {
+  return bare_application_pid(element) || bare_window_client(element);
 }
 
 ElementHandle AtspiAccessibility::create_system_wide() {
@@ -149,7 +156,7 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
     if (!is_window_role(facts.role)) continue;
     if (has_state(facts.states, ATSPI_STATE_ACTIVE)) {
       learn_traits(accessible_of(window), facts.extents.x, facts.extents.y, x_, timeout_ms_);
-      return {kAxSuccess, desktop::PlatformValue(window)};
+      return {kAxSuccess, desktop::PlatformValue(in_front_of(window))};
     }
     if (!first_visible && has_state(facts.states, ATSPI_STATE_SHOWING)) {
       first_visible = window;
@@ -160,9 +167,23 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
   if (attribute == desktop::ax_attribute::kMainWindow && first_visible) {
     learn_traits(accessible_of(first_visible), first_visible_origin.first,
                  first_visible_origin.second, x_, timeout_ms_);
-    return {kAxSuccess, desktop::PlatformValue(first_visible)};
+    return {kAxSuccess, desktop::PlatformValue(in_front_of(first_visible))};
   }
   return {desktop::kAxNoValue, std::nullopt};
+}
+
+// The window element the application shows in front: `window`, unless the active X window
+// is another of the application's that its tree lacks (Chromium's file dialog). Then that X
+// window, as an element without children, so that nothing behind it is listed.
+ElementHandle AtspiAccessibility::in_front_of(const ElementHandle& window) {
+  const Window active = active_window(x_);
+  if (active == None) return window;
+  AtspiAccessible* const accessible = accessible_of(window);
+  const ProcessAnswer owner = processes_of(std::span(&accessible, 1), timeout_ms_).front();
+  if (owner.error != kAxSuccess || window_owner(x_, active) != owner.pid) return window;
+  const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
+  if (!client || *client == active) return window;
+  return bare_window(active);
 }
 
 AttributeRead AtspiAccessibility::windows_of_application(const ElementHandle& application) {
@@ -188,6 +209,7 @@ AttributeRead AtspiAccessibility::windows_of_application(const ElementHandle& ap
 AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& element,
                                                        std::string_view attribute) {
   if (!element) return {desktop::kAxIllegalArgument, std::nullopt};
+  if (is_bare(element)) return bare_attribute(x_, element, attribute);
   if (attribute == desktop::ax_attribute::kFocusedWindow ||
       attribute == desktop::ax_attribute::kMainWindow) {
     return window_of_application(element, attribute);
@@ -240,6 +262,12 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
     reads.assign(attributes.size(), {desktop::kAxIllegalArgument, std::nullopt});
     return reads;
   }
+  if (is_bare(element)) {
+    for (const std::string& attribute : attributes) {
+      reads.push_back(bare_attribute(x_, element, attribute));
+    }
+    return reads;
+  }
   AtspiAccessible* accessible = accessible_of(element);
   std::vector<Fact> wanted;
   const auto want = [&wanted](Fact fact) {
@@ -278,6 +306,8 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
                                                 const desktop::PlatformValue& value) {
   if (!element) return desktop::kAxIllegalArgument;
   AtspiAccessible* accessible = accessible_of(element);
+  const std::optional<Window> bare = bare_window_client(element);
+  if (!accessible && !bare) return desktop::kAxAttributeUnsupported;
   const std::optional<desktop::Point> point =
       attribute == desktop::ax_attribute::kPosition ? value.point() : std::nullopt;
   const std::optional<desktop::Size> size =
@@ -286,7 +316,8 @@ AxError AtspiAccessibility::set_attribute_value(const ElementHandle& element,
       attribute == desktop::ax_attribute::kMinimized ? value.boolean() : nullptr;
   if (point || size || minimized) {
     // A window is placed and minimized by its window manager, through its X window.
-    const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
+    const std::optional<Window> client =
+        bare ? bare : client_of_window(x_, accessible, timeout_ms_);
     if (!client) return desktop::kAxAttributeUnsupported;
     if (minimized) {
       request_minimized(x_, *client, *minimized);
@@ -329,11 +360,14 @@ AxError AtspiAccessibility::perform_action(const ElementHandle& element, std::st
     return kAxSuccess;
   }
   AtspiAccessible* accessible = accessible_of(element);
+  const std::optional<Window> bare = bare_window_client(element);
   if (action == desktop::ax_action::kRaise) {
-    const std::optional<Window> client = client_of_window(x_, accessible, timeout_ms_);
+    const std::optional<Window> client =
+        bare ? bare : client_of_window(x_, accessible, timeout_ms_);
     if (!client) return desktop::kAxActionUnsupported;
     return request_raise(x_, *client) ? kAxSuccess : desktop::kAxCannotComplete;
   }
+  if (!accessible) return desktop::kAxActionUnsupported;
   if (action == desktop::ax_action::kCancel) return close_menu(element);
   if (action != desktop::ax_action::kPress) return desktop::kAxActionUnsupported;
   const Reply listed =
@@ -425,6 +459,13 @@ desktop::ElementAtPosition AtspiAccessibility::copy_element_at_position(
 
 desktop::ElementPid AtspiAccessibility::get_pid(const ElementHandle& element) {
   if (!element) return {desktop::kAxIllegalArgument, 0};
+  if (const std::optional<desktop::Pid> pid = bare_application_pid(element)) {
+    return {kAxSuccess, *pid};
+  }
+  if (const std::optional<Window> client = bare_window_client(element)) {
+    const desktop::Pid pid = window_owner(x_, *client);
+    return {pid > 0 ? kAxSuccess : desktop::kAxInvalidElement, pid};
+  }
   AtspiAccessible* const accessible = accessible_of(element);
   const ProcessAnswer owner = processes_of(std::span(&accessible, 1), timeout_ms_).front();
   return {owner.error, owner.error == kAxSuccess ? owner.pid : 0};
@@ -432,7 +473,9 @@ desktop::ElementPid AtspiAccessibility::get_pid(const ElementHandle& element) {
 
 desktop::ElementWindow AtspiAccessibility::get_window(const ElementHandle& element) {
   if (!element) return {desktop::kAxIllegalArgument, 0};
-  const std::optional<Window> client = client_of_window(x_, accessible_of(element), timeout_ms_);
+  const std::optional<Window> bare = bare_window_client(element);
+  const std::optional<Window> client =
+      bare ? bare : client_of_window(x_, accessible_of(element), timeout_ms_);
   if (!client) return {desktop::kAxFailure, 0};
   return {kAxSuccess, static_cast<desktop::WindowId>(*client)};
 }

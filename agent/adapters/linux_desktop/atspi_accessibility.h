@@ -47,6 +47,9 @@ class AtspiAccessibility final : public desktop::Accessibility {
  private:
   AtspiAccessibility(XConnection& x, desktop::ElementHandle desktop);
   desktop::AxError close_menu(const desktop::ElementHandle& element);
+  // An element of the adapter's own for a window the bus does not show (bare_elements.h).
+  static bool is_bare(const desktop::ElementHandle& element);
+  desktop::ElementHandle in_front_of(const desktop::ElementHandle& window);
   desktop::AttributeRead windows_of_application(const desktop::ElementHandle& application);
   desktop::AttributeRead window_of_application(const desktop::ElementHandle& application,
                                                std::string_view attribute);

@@ -67,7 +67,8 @@ Message call_for(AtspiAccessible* accessible, Fact fact, const ToolkitHabits& ha
         dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
       return message;
     }
-    case Fact::kLabelName:  // a call on another object: read_label_name
+    case Fact::kLabelName:  // calls on another object: read_label_name, read_parent_role
+    case Fact::kParentRole:
     case Fact::kCount:
       break;
   }
@@ -219,6 +220,7 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
       return true;
     }
     case Fact::kLabelName:
+    case Fact::kParentRole:
     case Fact::kCount:
       break;
   }
@@ -383,18 +385,39 @@ void read_label_name(ElementFacts& facts, int timeout_ms) {
   facts.label_name = std::move(label.name);
 }
 
+// The role of the element's parent, a round trip after the parent.
+void read_parent_role(ElementFacts& facts, int timeout_ms) {
+  const auto index = static_cast<unsigned>(Fact::kParentRole);
+  facts.read[index] = true;
+  facts.errors[index] = facts.errors[static_cast<unsigned>(Fact::kParent)];
+  facts.parent_role = ATSPI_ROLE_INVALID;
+  if (facts.errors[index] != desktop::kAxSuccess || !facts.parent) return;
+  constexpr Fact kRole[] = {Fact::kRole};
+  ElementFacts parent;
+  read_facts(accessible_of(facts.parent), kRole, parent, timeout_ms);
+  facts.errors[index] = parent.errors[static_cast<unsigned>(Fact::kRole)];
+  facts.parent_role = parent.role;
+}
+
 }  // namespace
 
 void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, ElementFacts& facts,
                 int timeout_ms) {
   std::vector<Fact> direct;
   bool label_name = false;
+  bool parent_role = false;
   for (Fact fact : wanted) {
     if (fact == Fact::kLabelName) {
       label_name = true;
+    } else if (fact == Fact::kParentRole) {
+      parent_role = true;
     } else {
       direct.push_back(fact);
     }
+  }
+  if (parent_role && !facts.read[static_cast<unsigned>(Fact::kParent)] &&
+      std::find(direct.begin(), direct.end(), Fact::kParent) == direct.end()) {
+    direct.push_back(Fact::kParent);
   }
   if (label_name && !facts.read[static_cast<unsigned>(Fact::kLabelledBy)] &&
       std::find(direct.begin(), direct.end(), Fact::kLabelledBy) == direct.end()) {
@@ -421,6 +444,7 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
     read_children(accessible, facts, timeout_ms);
   }
   if (label_name) read_label_name(facts, timeout_ms);
+  if (parent_role) read_parent_role(facts, timeout_ms);
 }
 
 }  // namespace ombrix::linux_desktop

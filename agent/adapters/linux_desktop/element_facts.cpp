@@ -203,6 +203,12 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
     if (error != kAxSuccess) return {error, std::nullopt};
     const std::optional<MenuShortcutKeys> keys = menu_shortcut(facts.key_binding);
     if (!keys) return {kAxNoValue, std::nullopt};
+    // Qt gives an item without a shortcut its Alt mnemonic, a shortcut only for the titles of
+    // the menu bar; inside an open menu the letter alone chooses the item.
+    if (is_mnemonic_binding(facts.key_binding)) {
+      if ((error = need(Fact::kParentRole, facts, reader))) return {error, std::nullopt};
+      if (facts.parent_role != ATSPI_ROLE_MENU_BAR) return {kAxNoValue, std::nullopt};
+    }
     if (attribute == desktop::ax_attribute::kMenuItemCmdChar)
       return {kAxSuccess, PlatformValue(keys->character)};
     return {kAxSuccess, PlatformValue(desktop::Number(keys->modifiers))};

@@ -33,6 +33,7 @@ enum class Fact : unsigned {
   kLabelName,   // that element's name, read once the relation is known
   kKeyBinding,  // its first action's key binding (a menu item's shortcut)
   kParent,
+  kParentRole,  // its parent's role, read once the parent is known
   kCount
 };
 
@@ -68,6 +69,7 @@ struct ElementFacts {
   std::string label_name;
   std::string key_binding;
   desktop::ElementHandle parent;
+  AtspiRole parent_role = ATSPI_ROLE_INVALID;
 };
 
 // Reads facts of one element into `facts` on demand.

@@ -66,4 +66,9 @@ std::optional<MenuShortcutKeys> menu_shortcut(std::string_view key_binding) {
   return MenuShortcutKeys{std::string(1, character), bits};
 }
 
+bool is_mnemonic_binding(std::string_view key_binding) {
+  return key_binding.size() == 5 && lowered(key_binding.substr(0, 4)) == "alt+" &&
+         key_binding[4] > ' ' && key_binding[4] <= '~';
+}
+
 }  // namespace ombrix::linux_desktop

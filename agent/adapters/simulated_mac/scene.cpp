@@ -123,16 +123,16 @@ void Scene::set_window_bounds(desktop::WindowId window, const desktop::Rect& bou
     }
   };
   change_on_screen(update);
-  update(minimized_windows);
+  update(off_screen_windows);
 }
 
 void Scene::set_window_minimized(desktop::WindowId window, bool minimized) {
   change_on_screen([&](desktop::PlatformArray& on_screen) {
     std::optional<desktop::PlatformValue> entry =
-        take_window(minimized ? on_screen : minimized_windows, window);
+        take_window(minimized ? on_screen : off_screen_windows, window);
     if (!entry) return;
     if (minimized) {
-      minimized_windows.push_back(std::move(*entry));
+      off_screen_windows.push_back(std::move(*entry));
     } else {
       on_screen.insert(on_screen.begin(), std::move(*entry));
     }
@@ -141,15 +141,36 @@ void Scene::set_window_minimized(desktop::WindowId window, bool minimized) {
 
 void Scene::raise_window(desktop::WindowId window) {
   change_on_screen([&](desktop::PlatformArray& on_screen) {
+    std::optional<desktop::PlatformValue> entry = take_window(on_screen, window);
+    if (!entry) return;
+    const auto owner = [](const desktop::PlatformValue& listed) -> std::optional<std::int64_t> {
+      const desktop::PlatformDictionary* fields = listed.dictionary();
+      const desktop::PlatformValue* pid =
+          fields ? fields->find(desktop::window_info::kOwnerPid) : nullptr;
+      return pid && pid->number() ? pid->number()->to_int64() : std::nullopt;
+    };
+    const std::optional<std::int64_t> pid = owner(*entry);
+    auto place = on_screen.begin();
+    if (!frontmost || pid != std::int64_t{*frontmost}) {
+      place =
+          std::find_if(on_screen.begin(), on_screen.end(),
+                       [&](const desktop::PlatformValue& listed) { return owner(listed) == pid; });
+    }
+    on_screen.insert(place, std::move(*entry));
+  });
+}
+
+void Scene::order_out_window(desktop::WindowId window) {
+  change_on_screen([&](desktop::PlatformArray& on_screen) {
     if (std::optional<desktop::PlatformValue> entry = take_window(on_screen, window)) {
-      on_screen.insert(on_screen.begin(), std::move(*entry));
+      off_screen_windows.push_back(std::move(*entry));
     }
   });
 }
 
 void Scene::close_window(desktop::WindowId window) {
   change_on_screen([&](desktop::PlatformArray& on_screen) { take_window(on_screen, window); });
-  take_window(minimized_windows, window);
+  take_window(off_screen_windows, window);
 }
 
 void Scene::change_on_screen(const std::function<void(desktop::PlatformArray&)>& change) {

@@ -92,6 +92,8 @@ struct SimElement {
   // The sizes the window takes: a set AXSize is brought into them.
   std::optional<desktop::Size> min_size;
   std::optional<desktop::Size> max_size;
+  // Its close button only orders the window out: off screen, with the element still valid.
+  bool close_orders_out = false;
   // AXPosition or AXSize → its animation towards the stored value.
   std::map<std::string, SimAnimation, std::less<>> animations;
 };
@@ -188,8 +190,9 @@ class Scene {
   bool display_list_fails = false;
   // The window server's on-screen list, front to back; none: the list fails.
   std::optional<desktop::PlatformValue> windows = desktop::PlatformValue(desktop::PlatformArray{});
-  // Minimized windows: listed only when off-screen windows are asked for.
-  desktop::PlatformArray minimized_windows;
+  // Minimized and ordered-out windows, and those on other Spaces or in full screen: listed
+  // only when off-screen windows are asked for.
+  desktop::PlatformArray off_screen_windows;
   SimPasteboard pasteboard;
   std::optional<Pid> frontmost;
   // The session dictionary; none: there is no session.
@@ -238,8 +241,10 @@ class Scene {
   // hold is left alone.
   void set_window_bounds(desktop::WindowId window, const desktop::Rect& bounds);
   void set_window_minimized(desktop::WindowId window, bool minimized);
+  // Raised in front of its application's windows, or of all while its application is frontmost.
   void raise_window(desktop::WindowId window);
   void close_window(desktop::WindowId window);
+  void order_out_window(desktop::WindowId window);
 
  private:
   // Runs `change` on a copy of the on-screen list and keeps the result; a failing list stays.

@@ -40,6 +40,10 @@ class Loader {
         load_displays(value);
       } else if (key == "windows") {
         scene_.windows = value.is_null() ? std::nullopt : std::optional(convert(value, {}));
+      } else if (key == "offScreenWindows") {
+        const PlatformValue windows = convert(value, {});
+        if (!windows.array()) fail("\"offScreenWindows\" must be an array");
+        scene_.off_screen_windows = *windows.array();
       } else if (key == "apps") {
         load_apps(value);
       } else if (key == "frontmost") {
@@ -590,7 +594,7 @@ class Loader {
   }
 
   // An element declaration: {"id", "attributes", "actions", "setErrors", "copyError",
-  // "axDelayMs", "watch", "window", "minSize", "maxSize"}.
+  // "axDelayMs", "watch", "window", "minSize", "maxSize", "closeOrdersOut"}.
   SimElement& declare(const json::Object& fields, std::optional<Pid> owner) {
     SimElement* element = nullptr;
     if (const json::Value* id = fields.find("id")) {
@@ -635,6 +639,8 @@ class Loader {
       } else if (key == "minSize" || key == "maxSize") {
         const desktop::Point wh = pair(value, what + " \"" + key + "\"");
         (key == "minSize" ? element->min_size : element->max_size) = desktop::Size{wh.x, wh.y};
+      } else if (key == "closeOrdersOut") {
+        element->close_orders_out = boolean(value, what + " \"closeOrdersOut\"");
       } else if (key != "id") {
         fail(what + " has an unknown key \"" + key + "\"");
       }

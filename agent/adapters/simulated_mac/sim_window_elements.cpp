@@ -66,6 +66,10 @@ void SimulatedMac::window_action(SimElement& element, std::string_view action) {
         window.attributes.find(desktop::ax_attribute::kCloseButton);
     const desktop::ElementHandle* held = button ? button->element() : nullptr;
     if (!held || held->get() != &element.scene_object) continue;
+    if (window.close_orders_out) {
+      scene_.order_out_window(*window.window);
+      return;
+    }
     scene_.close_window(*window.window);
     window.gone = true;
     element.gone = true;

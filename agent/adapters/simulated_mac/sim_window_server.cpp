@@ -230,11 +230,12 @@ std::optional<std::uint64_t> SimulatedMac::display_mode_pixel_width(desktop::Dis
 // Without screen recording, as on a Mac, other processes' windows come without their names.
 std::optional<desktop::PlatformValue> SimulatedMac::copy_window_info(std::uint32_t options,
                                                                      desktop::WindowId) {
+  ++window_list_reads_;
   if (!scene_.windows || !scene_.windows->array()) return scene_.windows;
   desktop::PlatformArray listed = *scene_.windows->array();
   // Minimized windows are off screen; only a list of all windows has them.
   if ((options & desktop::kWindowListOnScreenOnly) == 0) {
-    listed.insert(listed.end(), scene_.minimized_windows.begin(), scene_.minimized_windows.end());
+    listed.insert(listed.end(), scene_.off_screen_windows.begin(), scene_.off_screen_windows.end());
   }
   if (scene_.screen_recording) return desktop::PlatformValue(std::move(listed));
   const std::int64_t own_pid = ::getpid();

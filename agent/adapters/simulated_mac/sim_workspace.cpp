@@ -54,10 +54,14 @@ std::vector<desktop::ApplicationHandle> SimulatedMac::running_applications() {
 desktop::ApplicationHandle SimulatedMac::frontmost_application() {
   apply_timed_changes();
   if (!scene_.frontmost) return {};
-  return running_application_with_pid(*scene_.frontmost);
+  for (SimApp& app : scene_.apps()) {
+    if (app.pid == *scene_.frontmost && !app.terminated) return counted(app);
+  }
+  return {};
 }
 
 desktop::ApplicationHandle SimulatedMac::running_application_with_pid(desktop::Pid pid) {
+  application_lookups_.push_back(pid);
   for (SimApp& app : scene_.apps()) {
     if (app.pid == pid && !app.terminated) return counted(app);
   }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "adapters/simulated_mac/event_log.h"
 #include "adapters/simulated_mac/scene.h"
@@ -54,6 +55,10 @@ class SimulatedMac final : public desktop::Accessibility,
   // Accessibility round trips since start or the last reset.
   std::uint64_t round_trips() const { return round_trips_.load(); }
   void reset_round_trips() { round_trips_ = 0; }
+  // Since start: the window list's reads (copy_window_info), and the process identifiers the
+  // agent asked the workspace about (running_application_with_pid), in order.
+  std::uint64_t window_list_reads() const { return window_list_reads_; }
+  const std::vector<desktop::Pid>& application_lookups() const { return application_lookups_; }
   // Called just before the agent carries out each request: applies the scene's changes that
   // are due before it.
   void begin_request();
@@ -199,6 +204,8 @@ class SimulatedMac final : public desktop::Accessibility,
   std::atomic<long> live_events_{0};
   std::atomic<long> live_event_sources_{0};
   std::atomic<std::uint64_t> round_trips_{0};
+  std::uint64_t window_list_reads_ = 0;
+  std::vector<desktop::Pid> application_lookups_;
   SimElement* system_wide_ = nullptr;
   SimClock* clock_ = &real_clock();
   std::uint64_t requests_ = 0;

@@ -11,5 +11,6 @@ inline constexpr char kBounds[] = "kCGWindowBounds";
 inline constexpr char kOwnerPid[] = "kCGWindowOwnerPID";
 inline constexpr char kOwnerName[] = "kCGWindowOwnerName";
 inline constexpr char kName[] = "kCGWindowName";
+inline constexpr char kAlpha[] = "kCGWindowAlpha";
 
 }  // namespace ombrix::desktop::window_info

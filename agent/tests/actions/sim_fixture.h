@@ -18,6 +18,7 @@
 #include "desktop/input/event_pause.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "json_text.h"
 #include "protocol/agent_error.h"
 #include "simulated_agent.h"
 
@@ -105,11 +106,6 @@ class SimFixture : public ::testing::Test {
   desktop::EventPause counting_pause_ = [this] { pauses_.push_back(records().size()); };
 };
 
-inline std::string text(const Outcome& outcome) {
-  if (!outcome.ok()) {
-    return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
-  }
-  return json::to_compact_string(outcome.value());
-}
+using test::text;
 
 }  // namespace ombrix::actions_test

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "desktop_session.h"
+#include "json/writer.h"
 
 namespace ombrix::test {
 namespace {
@@ -173,6 +174,30 @@ TEST_F(ChromiumPageTest, ClicksAndPressesOnAButtonAndALinkReachThePage) {
     });
     EXPECT_EQ(page_line(state, "Clicks:"), clicks_line(expected)) << step.cmd << " " << step.label;
   }
+}
+
+// The browser's file dialog is an X window of its process outside its accessibility tree: while
+// it is in front the page behind it lists nothing, where every click would land on the dialog.
+TEST_F(ChromiumPageTest, NothingBehindTheFileDialogIsListed) {
+  json::Value state = page_state();
+  const double browser = frontmost_pid(state);
+  const std::optional<json::Value> chooser =
+      find_element(state, "Button", "Attachment: No file chosen");
+  ASSERT_TRUE(chooser) << json::to_compact_string(member(state, "elements"));
+  agent_.result(element_request("click", *chooser, state));
+  const std::optional<json::Value> dialog = agent_.state_when([&](const json::Value& shown) {
+    const json::Array& windows = member(shown, "windows").as_array();
+    return !windows.empty() && number(windows[0], "pid") == browser &&
+           text(windows[0], "title") != "Event page";
+  });
+  ASSERT_TRUE(dialog) << "the file dialog did not open";
+  const json::Value behind = agent_.result(R"({"cmd":"state","screenshot":false})");
+  EXPECT_EQ(frontmost_pid(behind), browser);
+  EXPECT_FALSE(find_element(behind, "Button", "Go")) << "the page behind the dialog is listed";
+  agent_.result(R"({"cmd":"key","key":"escape"})");
+  EXPECT_TRUE(agent_.state_when([](const json::Value& shown) {
+    return find_element(shown, "Button", "Go").has_value();
+  })) << "the page is not listed again once the dialog closed";
 }
 
 TEST_F(ChromiumPageTest, TypedTextReadsBackFromTheInput) {

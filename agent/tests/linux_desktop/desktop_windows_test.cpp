@@ -16,6 +16,7 @@
 
 #include "desktop_session.h"
 #include "json/writer.h"
+#include "screenshot_decoding.h"
 
 namespace ombrix::test {
 namespace {
@@ -191,6 +192,12 @@ TEST(DesktopWindowsTest, AWindowThatNamesNoProcessBelongsToTheProcessThatMadeIt)
   EXPECT_EQ(text(*window_of(*listed, tk.pid()), "app"), "Tkvault") << "named by its WM_CLASS";
   EXPECT_EQ(text(member(*listed, "frontmost"), "name"), "Tkvault");
 
+  // Tk has no accessibility tree; its window is still moved and closed through the window
+  // manager.
+  const json::Value moved = agent.result(window_request(*id, "move", R"(,"x":120,"y":90)"));
+  expect_same(bounds_of(moved), server.frame(*id).value_or(Rect{}), "after the move");
+  EXPECT_NEAR(bounds_of(moved).x, 120, 1);
+
   agent.result(R"({"cmd":"configure","passwordManagers":["Tkvault"]})");
   const json::Value refused = agent.request(window_request(*id, "move", R"(,"x":10,"y":10)"));
   const json::Value* error = refused.as_object().find("error");
@@ -198,6 +205,47 @@ TEST(DesktopWindowsTest, AWindowThatNamesNoProcessBelongsToTheProcessThatMadeIt)
   EXPECT_EQ(text(*error, "code"), "password_manager");
   const json::Value after = agent.result(R"({"cmd":"state","screenshot":false})");
   EXPECT_EQ(window_of(after, tk.pid()), nullptr) << "a password manager's window is listed";
+}
+
+// A password manager whose window names no process, behind an application in front: input over
+// it is refused, and the screenshot paints over it.
+TEST(DesktopWindowsTest, APasswordManagerWhoseWindowNamesNoProcessIsGuardedAndHidden) {
+  DesktopAgent agent;
+  LaunchedApp tk({"wish", "-name", "tkvault", "-geometry", "320x240+700+120"});
+  ASSERT_TRUE(agent.state_when([&](const json::Value& state) {
+    return frontmost_pid(state) == tk.pid();
+  })) << "the Tk window never came up in front";
+  LaunchedApp form({"yad", "--form", "--class=Front", "--title=Front", "--geometry=420x200+40+60",
+                    "--field=Name", "--button=Done:0"});
+  const std::optional<json::Value> both = agent.state_when([&](const json::Value& state) {
+    return frontmost_pid(state) == form.pid() && window_of(state, tk.pid()) != nullptr;
+  });
+  ASSERT_TRUE(both) << "the form never came up in front of the Tk window";
+  const json::Value bounds = member(*window_of(*both, tk.pid()), "bounds");
+  const double x = number(bounds, "x") + number(bounds, "width") / 2;
+  const double y = number(bounds, "y") + number(bounds, "height") / 2;
+
+  agent.result(R"({"cmd":"configure","passwordManagers":["tkvault"]})");
+  const std::string at = R"("x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y);
+  for (const std::string& request :
+       {R"({"cmd":"click",)" + at + "}", R"({"cmd":"scroll","dy":2,)" + at + "}"}) {
+    const json::Value refused = agent.request(request);
+    const json::Value* error = refused.as_object().find("error");
+    ASSERT_NE(error, nullptr) << request << ": " << json::to_compact_string(refused);
+    EXPECT_EQ(text(*error, "message"), "Tkvault is a password manager");
+  }
+  const json::Value state = agent.result(R"({"cmd":"state"})");
+  const json::Value& display = member(state, "display");
+  const auto image = decode_jpeg(*decode_base64(text(member(state, "screenshot"), "b64")));
+  ASSERT_TRUE(image);
+  const double scale = static_cast<double>(image->width) / number(display, "width");
+  const auto pixel = [&](double value) { return static_cast<std::size_t>(value * scale); };
+  EXPECT_TRUE(
+      near(mean_colour(*image, pixel(number(bounds, "x") + 4), pixel(number(bounds, "y") + 4),
+                       pixel(x + number(bounds, "width") / 2 - 4),
+                       pixel(y + number(bounds, "height") / 2 - 4)),
+           {128, 128, 128}, 3))
+      << "the password manager's window shows";
 }
 
 }  // namespace

@@ -169,6 +169,37 @@ TEST(ElementFactsTest, StaticTextWithoutTextTakesItsWordsFromItsName) {
   }
 }
 
+// Qt gives an item without a shortcut its Alt mnemonic: a shortcut only for a title of the menu
+// bar, whose parent is asked for only then.
+TEST(ElementFactsTest, AQtMnemonicIsAShortcutOnlyInTheMenuBar) {
+  const struct {
+    const char* binding;
+    AtspiRole parent;
+    std::vector<Fact> asked;
+    std::optional<PlatformValue> character;
+  } cases[] = {
+      {"Alt+F", ATSPI_ROLE_MENU_BAR, {Fact::kParentRole}, PlatformValue(std::string("F"))},
+      {"Alt+M", ATSPI_ROLE_POPUP_MENU, {Fact::kParentRole}, std::nullopt},
+      {"Ctrl+N", ATSPI_ROLE_POPUP_MENU, {}, PlatformValue(std::string("N"))},
+      {"Ctrl+Alt+P", ATSPI_ROLE_POPUP_MENU, {}, PlatformValue(std::string("P"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.binding);
+    ElementFacts facts;
+    facts.key_binding = c.binding;
+    mark(facts, Fact::kKeyBinding);
+    std::vector<Fact> asked;
+    const FactReader reader = [&](Fact fact, ElementFacts& f) {
+      asked.push_back(fact);
+      f.parent_role = c.parent;
+      mark(f, fact);
+    };
+    const desktop::AttributeRead read = attribute_from_facts("AXMenuItemCmdChar", facts, reader);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(read.value, c.character);
+  }
+}
+
 // A field's own name titles it; without one, the name of the element its
 // labelled-by relation names does, as the label beside a form field. Text
 // whose words are its value has no title, whatever labels it.

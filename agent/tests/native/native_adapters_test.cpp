@@ -299,10 +299,11 @@ TEST(NativeJpegTest, MarkingAnswersAsTheSimulatedCaptureAndReleasesEverything) {
   const desktop::DisplayInfo display = desktop::list_displays(direct->mac()).at(0);
   const desktop::ElementMark marks[] = {{7, {2, 2, 30, 20}}};
   const auto marked = [&](const AgentContext& context) -> Outcome {
-    auto image = desktop::capture_image(context, display, {40, 30});
+    auto image = desktop::capture_image(context, display, {40, 30}, {});
     if (!image.ok()) return image.error();
+    std::vector<std::uint64_t> unmarked;
     return desktop::encode_marked_screenshot(context.platform.screen_capture, image.value(), 0.7,
-                                             marks, {});
+                                             marks, {}, unmarked);
   };
   const Outcome expected = marked(direct_context);
   ASSERT_TRUE(std::holds_alternative<json::Value>(expected));

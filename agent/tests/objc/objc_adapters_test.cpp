@@ -20,6 +20,7 @@
 #include "dispatch.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "json_text.h"
 #include "ombrix/apple/core_foundation.h"
 #include "ombrix/apple/standin/cf_object.h"
 #include "protocol/decode_command.h"
@@ -88,12 +89,7 @@ Outcome run(AgentContext& context, std::string_view request) {
   return dispatch(context, std::move(std::get<Command>(decoded)));
 }
 
-std::string text(const Outcome& outcome) {
-  if (!outcome.ok()) {
-    return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
-  }
-  return json::to_compact_string(outcome.value());
-}
+using test::text;
 
 TEST(ObjcWorkspaceTest, ApplicationCommandsAnswerAsOnTheSimulatedMac) {
   const char* requests[] = {

@@ -7,15 +7,13 @@
 
 #include "agent_process.h"
 #include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix {
 namespace {
 
 using test::run_agent;
-
-std::string text(const json::Value& value) {
-  return json::to_compact_string(value);
-}
+using test::text;
 
 TEST(AgentStartUp, WithoutEventSourceTheAgentDoesNotServe) {
   const test::AgentRun run =

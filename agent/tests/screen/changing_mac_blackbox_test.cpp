@@ -10,25 +10,10 @@
 
 #include "agent_process.h"
 #include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::test {
 namespace {
-
-std::string text(const json::Value* value) {
-  return value != nullptr ? json::to_compact_string(*value) : "<absent>";
-}
-
-const json::Object& object(const json::Value& value) {
-  static const json::Object kEmpty;
-  return value.is_object() ? value.as_object() : kEmpty;
-}
-
-const json::Object& result(const json::Value& response) {
-  EXPECT_EQ(text(object(response).find("ok")), "true") << json::to_compact_string(response);
-  static const json::Value kNothing;
-  const json::Value* value = object(response).find("result");
-  return object(value != nullptr ? *value : kNothing);
-}
 
 std::string error(const json::Value& response) {
   return text(object(response).find("error"));

@@ -10,6 +10,7 @@
 #include "agent_process.h"
 #include "desktop/capture/digit_font.h"
 #include "desktop/capture/element_marks.h"
+#include "desktop/capture/paint_over.h"
 #include "json/writer.h"
 #include "screenshot_decoding.h"
 
@@ -197,6 +198,58 @@ TEST(MarksAgentTest, ARegionIsMarkedAndClearedWithinItself) {
   // Where the vault's window is (from 600,400 in points, 400,200 in pixels) only the editor's
   // body shows, unmarked.
   EXPECT_TRUE(near(mean_colour(image, 420, 220, 780, 380), sim::kWindowBody, 20));
+}
+
+// The vault's window behind the editor's, whose right edge at x 700 leaves the vault's part
+// from 700 to 900 showing. Marks are kept off only what shows: a button over the covered part is
+// marked, one wholly over the part that shows is not, and the answer says which.
+TEST(MarksAgentTest, MarksAreKeptOffOnlyWhatShowsOfAPasswordManager) {
+  std::string scene = marks_scene({{610, 410, 80, 40, Corner::kTopLeft},
+                                   {720, 420, 150, 60, Corner::kTopLeft},
+                                   {100, 100, 80, 40, Corner::kTopLeft}});
+  const std::string vault =
+      R"({"kCGWindowLayer": 0, "kCGWindowOwnerPID": 30, "kCGWindowNumber": 103,
+     "kCGWindowOwnerName": "Vault", "kCGWindowBounds": {"X": 600, "Y": 400, "Width": 300, "Height": 200}},)";
+  const std::string editor =
+      R"({"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 101,
+     "kCGWindowOwnerName": "Editor", "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 1000, "Height": 800}}])";
+  scene.replace(scene.find(vault), vault.size(), "");
+  scene.replace(scene.find(editor), editor.size(),
+                R"({"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 101,
+     "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 700, "Height": 800}},)" +
+                    vault.substr(0, vault.size() - 1) + "]");
+  const AgentRun run =
+      run_agent(scene, {R"({"cmd":"configure","passwordManagers":["com.pm"],"id":0})",
+                        R"({"cmd":"state","marks":true,"quality":1,"maxEdge":1000,"id":1})"});
+  ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+  const json::Object& result = run.responses[1].as_object().find("result")->as_object();
+  ASSERT_NE(result.find("unmarked"), nullptr) << json::to_compact_string(run.responses[1]);
+  EXPECT_EQ(json::to_compact_string(*result.find("unmarked")), "[2]");
+  const sim::RgbImage image = screenshot_of(run.responses[1]);
+  ASSERT_EQ(image.width, 1000u);
+  EXPECT_EQ(read_label(image, 610, 410, 1), "1");
+  EXPECT_EQ(read_label(image, 100, 100, 1), "3");
+  // Nothing of element 2 is drawn where the vault shows, its outline included.
+  EXPECT_FALSE(near(mean_colour(image, 720, 420, 870, 422), desktop::kMarkColour, 120));
+}
+
+// A password manager that quit while its window is still listed is out of the capture's list of
+// applications, so the capture cannot leave its window out: the agent paints over what shows.
+TEST(MarksAgentTest, APasswordManagersWindowTheCaptureCannotLeaveOutIsPaintedOver) {
+  std::string scene = marks_scene({});
+  const std::string vault = R"({"pid": 30, "name": "Vault", "bundleId": "com.pm")";
+  scene.replace(scene.find(vault), vault.size(), vault + R"(, "terminated": true)");
+  for (const bool marks : {false, true}) {
+    const AgentRun run =
+        run_agent(scene, {R"({"cmd":"configure","passwordManagers":["com.pm"],"id":0})",
+                          std::string(R"({"cmd":"state","quality":1,"maxEdge":1000,"marks":)") +
+                              (marks ? "true" : "false") + "}"});
+    ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+    const sim::RgbImage image = screenshot_of(run.responses[1]);
+    ASSERT_EQ(image.width, 1000u);
+    EXPECT_TRUE(near(mean_colour(image, 602, 402, 898, 598), desktop::kPaintedOver, 4)) << marks;
+    EXPECT_TRUE(near(mean_colour(image, 100, 100, 500, 300), sim::kWindowBody, 20)) << marks;
+  }
 }
 
 TEST(MarksAgentTest, WithoutMarksThePictureIsUnmarked) {

@@ -6,6 +6,7 @@
 #include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "agent_process.h"
 #include "json/writer.h"
+#include "json_text.h"
 #include "screenshot_decoding.h"
 #include "state_scene.h"
 
@@ -13,23 +14,6 @@ namespace ombrix::test {
 namespace {
 
 constexpr const char* kConfigure = R"({"cmd":"configure","passwordManagers":["com.pm"],"id":0})";
-
-std::string text(const json::Value* value) {
-  return value != nullptr ? json::to_compact_string(*value) : "<absent>";
-}
-
-const json::Object& object(const json::Value& value) {
-  static const json::Object kEmpty;
-  return value.is_object() ? value.as_object() : kEmpty;
-}
-
-// The "result" of a successful response, or an empty object after reporting the failure.
-const json::Object& result(const json::Value& response) {
-  EXPECT_EQ(text(object(response).find("ok")), "true") << json::to_compact_string(response);
-  const json::Value* value = object(response).find("result");
-  static const json::Object kEmpty;
-  return value != nullptr && value->is_object() ? value->as_object() : kEmpty;
-}
 
 TEST(StateAgentTest, RefusalsAnswerWithTheirCodeAndMessage) {
   struct Case {

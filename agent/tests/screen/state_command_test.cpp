@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "desktop/safeguards/password_managers.h"
 #include "json/writer.h"
@@ -68,6 +70,31 @@ TEST(StateCommandTest, AnswersWithTheWholeScreenState) {
   EXPECT_EQ(result.size(), 9u) << "all but elementsTruncated";
   EXPECT_EQ(agent.context().snapshot.pid, 10);
   EXPECT_EQ(agent.context().snapshot.elements.size(), 2u);
+}
+
+// A marked state reads the window list once, for the windows and for the areas kept clear,
+// and asks about each window's owner once, however many of its windows and elements there are.
+TEST(StateCommandTest, AMarkedStateReadsTheWindowListOnceAndAsksEachAppOnce) {
+  test::SimulatedAgent agent(state_scene(R"(, "windows": [
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 101,
+     "kCGWindowBounds": {"X": 100, "Y": 100, "Width": 400, "Height": 300}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 104,
+     "kCGWindowBounds": {"X": 150, "Y": 150, "Width": 400, "Height": 300}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 30, "kCGWindowNumber": 103,
+     "kCGWindowBounds": {"X": 600, "Y": 400, "Width": 300, "Height": 200}},
+    {"kCGWindowLayer": 25, "kCGWindowOwnerPID": 30, "kCGWindowNumber": 105,
+     "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 20, "Height": 20}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 102,
+     "kCGWindowBounds": {"X": 1200, "Y": 100, "Width": 500, "Height": 400}}])"));
+  configure(agent.context(), {"com.pm"});
+  StateCommand marked = request(true);
+  marked.marks = true;
+  const json::Object result = result_of(run_state(agent.context(), marked));
+  EXPECT_EQ(member(result, "snapshot"), "1");
+  EXPECT_EQ(agent.mac().window_list_reads(), 1u);
+  std::vector<Pid> asked = agent.mac().application_lookups();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<Pid>{10, 20, 30}));
 }
 
 TEST(StateCommandTest, ChoosesTheDisplayTheRequestReportsOn) {

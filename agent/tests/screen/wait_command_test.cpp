@@ -10,6 +10,7 @@
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/state/state_command.h"
 #include "json/writer.h"
+#include "json_text.h"
 #include "simulated_agent.h"
 #include "state_scene.h"
 
@@ -45,10 +46,7 @@ struct WaitRun {
                                },
                                [this](std::chrono::nanoseconds d) { clock.sleep_for(d); }};
     const Outcome outcome = run_wait(agent.context(), request, wait_clock);
-    if (!outcome.ok()) {
-      return std::string(error_code_text(outcome.error().code)) + ": " + outcome.error().message;
-    }
-    return json::to_compact_string(outcome.value());
+    return test::text(outcome);
   }
 
   sim::ManualClock clock;

@@ -22,6 +22,10 @@ std::optional<RunningApp> running_app_for_pid(Workspace& workspace, Pid pid) {
 
 std::optional<RunningApp> window_owner(Workspace& workspace, Pid pid) {
   if (std::optional<RunningApp> running = running_app_for_pid(workspace, pid)) return running;
+  return listed_app_with_pid(workspace, pid);
+}
+
+std::optional<RunningApp> listed_app_with_pid(Workspace& workspace, Pid pid) {
   for (ApplicationHandle& app : workspace.running_applications()) {
     if (workspace.process_identifier(app) == pid)
       return running_app_from(workspace, std::move(app));

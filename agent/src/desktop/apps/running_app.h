@@ -29,6 +29,8 @@ std::optional<RunningApp> running_app_for_pid(Workspace& workspace, Pid pid);
 // workspace still lists after it terminated, whose windows can stay on screen a while
 // (NSRunningApplication no longer answers for its process identifier then).
 std::optional<RunningApp> window_owner(Workspace& workspace, Pid pid);
+// The second half of window_owner: the application of `pid` among those the workspace lists.
+std::optional<RunningApp> listed_app_with_pid(Workspace& workspace, Pid pid);
 // The frontmost application, if any.
 std::optional<RunningApp> frontmost_app(Workspace& workspace);
 

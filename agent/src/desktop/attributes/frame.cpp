@@ -15,6 +15,11 @@ std::int64_t round_coordinate(double value) {
   return static_cast<std::int64_t>(rounded);
 }
 
+Rect rounded(const Rect& frame) {
+  const auto round = [](double value) { return static_cast<double>(round_coordinate(value)); };
+  return {round(frame.x), round(frame.y), round(frame.width), round(frame.height)};
+}
+
 json::Value frame_json(const Rect& frame) {
   json::Object object;
   object.reserve(4);

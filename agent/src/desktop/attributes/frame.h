@@ -10,7 +10,10 @@ namespace ombrix::desktop {
 // Rounds half away from zero, then saturates to the signed 64-bit range; NaN gives 0.
 std::int64_t round_coordinate(double value);
 
-// {"height","width","x","y"}, every member rounded by round_coordinate.
+// Every member rounded by round_coordinate, as the answer gives it.
+Rect rounded(const Rect& frame);
+
+// {"height","width","x","y"} of the rounded rectangle.
 json::Value frame_json(const Rect& frame);
 
 }  // namespace ombrix::desktop

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/capture/base64.h"
+#include "desktop/capture/paint_over.h"
 #include "desktop/safeguards/password_managers.h"
 
 namespace ombrix::desktop {
@@ -58,7 +59,9 @@ std::optional<Delivery<HandleType>> await_object(
 }  // namespace
 
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
-                                  PixelSize size, std::chrono::steady_clock::duration limit,
+                                  PixelSize size,
+                                  std::span<const PasswordManagerArea> password_manager_areas,
+                                  std::chrono::steady_clock::duration limit,
                                   const std::optional<Rect>& area) {
   ScreenCapture& capture = context.platform.screen_capture;
 
@@ -81,12 +84,15 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
 
   // A missing bundle identifier compares as the empty string.
   std::vector<CaptureApplicationHandle> left_out;
+  PasswordManagerSet left_out_ids;
   for (const ShareableApplication& app : capture.applications(shareable)) {
     if (is_password_manager(context, app.bundle_identifier.value_or(""))) {
       left_out.push_back(app.application);
+      left_out_ids.insert(app.bundle_identifier.value_or(""));
     }
   }
   const ContentFilterHandle filter = capture.create_filter(chosen->display, left_out);
+  // The source rectangle is in points from the display's top-left corner.
   std::optional<Rect> source;
   if (area) {
     source =
@@ -101,7 +107,24 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
       "no image", limit);
   if (!image) return failed("The screenshot did not finish");
   if (!image->ok()) return std::move(*image).error();
-  return std::move(*image).value();
+  ImageHandle picture = std::move(*image).value();
+
+  // A password manager's window still listed after its application left the capture's list
+  // (it quit, and the window lingers) is in the picture: painted over here.
+  const std::uint64_t width = capture.image_width(picture);
+  const std::uint64_t height = capture.image_height(picture);
+  const Rect& pictured = area ? *area : display.bounds;
+  std::vector<PixelRect> shown;
+  for (const PasswordManagerArea& hidden_area : password_manager_areas) {
+    if (!left_out_ids.contains(hidden_area.bundle_id)) {
+      shown.push_back(to_pixels(hidden_area.visible, pictured, width, height));
+    }
+  }
+  if (shown.empty()) return picture;
+  ImageHandle hidden = capture.draw_on_pixels(std::move(picture),
+                                              [&](PixelView pixels) { paint_over(pixels, shown); });
+  if (!hidden) return failed("Could not hide a password manager's window");
+  return hidden;
 }
 
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& picture, double quality) {
@@ -120,9 +143,11 @@ Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& picture, do
 
 Outcome encode_marked_screenshot(ScreenCapture& capture, ImageHandle image, double quality,
                                  std::span<const ElementMark> marks,
-                                 std::span<const PixelRect> keep_clear) {
-  const ImageHandle marked = capture.draw_on_pixels(
-      std::move(image), [&](PixelView pixels) { draw_marks(pixels, marks, keep_clear); });
+                                 std::span<const PixelRect> keep_clear,
+                                 std::vector<std::uint64_t>& unmarked) {
+  const ImageHandle marked = capture.draw_on_pixels(std::move(image), [&](PixelView pixels) {
+    unmarked = draw_marks(pixels, marks, keep_clear);
+  });
   if (!marked) return failed("Could not mark the screenshot");
   return encode_screenshot(capture, marked, quality);
 }

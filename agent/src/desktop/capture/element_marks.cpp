@@ -187,8 +187,9 @@ PixelRect label_rect(std::uint64_t number, long x, long y) {
           y + kDigitRows * kMarkDigitScale + 2 * kMarkLabelPadding};
 }
 
-void draw_marks(PixelView image, std::span<const ElementMark> marks,
-                std::span<const PixelRect> keep_clear) {
+std::vector<std::uint64_t> draw_marks(PixelView image, std::span<const ElementMark> marks,
+                                      std::span<const PixelRect> keep_clear) {
+  std::vector<std::uint64_t> unmarked;
   Canvas canvas(image, keep_clear);
   const PixelRect picture{0, 0, canvas.width(), canvas.height()};
   // Every outline first, so that none runs across a label.
@@ -198,7 +199,10 @@ void draw_marks(PixelView image, std::span<const ElementMark> marks,
   PlacedLabels labels(canvas.width(), canvas.height());
   for (const ElementMark& mark : marks) {
     const PixelRect& f = mark.frame;
-    if (!intersects(f, picture)) continue;
+    if (!intersects(f, picture)) {
+      unmarked.push_back(mark.number);
+      continue;
+    }
     const PixelRect size = label_rect(mark.number, 0, 0);
     const std::array corners = {
         label_at(size, f.x0, f.y0, canvas),
@@ -215,10 +219,14 @@ void draw_marks(PixelView image, std::span<const ElementMark> marks,
         break;
       }
     }
-    if (chosen == nullptr) continue;
+    if (chosen == nullptr) {
+      unmarked.push_back(mark.number);
+      continue;
+    }
     draw_label(canvas, mark.number, *chosen);
     labels.add(*chosen);
   }
+  return unmarked;
 }
 
 }  // namespace ombrix::desktop

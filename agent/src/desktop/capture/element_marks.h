@@ -54,8 +54,10 @@ std::vector<ElementMark> element_marks(const json::Array& elements, const Rect& 
 // The label of `number` when its top-left corner is at `x`, `y`.
 PixelRect label_rect(std::uint64_t number, long x, long y);
 
-// Draws every mark onto `image`; nothing inside `keep_clear`.
-void draw_marks(PixelView image, std::span<const ElementMark> marks,
-                std::span<const PixelRect> keep_clear);
+// Draws every mark onto `image`, nothing inside `keep_clear`; gives the numbers, in order,
+// of the marks whose label it could not draw (every corner reaches into a kept-clear area,
+// or the frame lies outside the picture).
+std::vector<std::uint64_t> draw_marks(PixelView image, std::span<const ElementMark> marks,
+                                      std::span<const PixelRect> keep_clear);
 
 }  // namespace ombrix::desktop

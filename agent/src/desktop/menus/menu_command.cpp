@@ -114,6 +114,15 @@ Outcome press_path(const AgentContext& context, Accessibility& ax, const Running
       return disabled(found->title);
     }
     const bool last = index + 1 == path.size();
+    if (!last && found->children) {
+      // Menu items answer a press with their menus closed: the path goes through the closed
+      // menus' items, so nothing opens on screen and no opening press can block.
+      std::vector<MenuEntry> closed = menu_entries(ax, found->element, found->children);
+      if (!closed.empty()) {
+        level = std::move(closed);
+        continue;
+      }
+    }
     const AxError result = ax.perform_action(found->element, ax_action::kPress);
     // A menu that is not opened by a press still gives its items, which are pressed closed.
     const bool passed_closed = !last && result == kAxActionUnsupported && found->children;
@@ -124,7 +133,8 @@ Outcome press_path(const AgentContext& context, Accessibility& ax, const Running
     }
     if (last) break;
     if (!opened && !passed_closed) opened = found->element;
-    // Read once the menu is open: applications may fill a menu only as it opens.
+    // The closed menu had no items: applications may fill a menu only as it opens, so it is
+    // read once open.
     level = menu_entries(ax, found->element, std::nullopt);
   }
   json::Object result;

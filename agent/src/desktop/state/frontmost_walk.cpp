@@ -1,6 +1,8 @@
 #include "desktop/state/frontmost_walk.h"
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/process_messaging_timeout.h"
@@ -36,6 +38,15 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequ
   walk.web_area_building = walk.collection.empty_web_area && now - asked < kTreeBuildTime;
   if (app->root_is_window) walk.window = read_text_attribute(ax, app->root, ax_attribute::kTitle);
   return walk;
+}
+
+std::function<bool(Pid)> asked_once_per_process(std::function<bool(Pid)> withholds) {
+  auto answers = std::make_shared<std::unordered_map<Pid, bool>>();
+  return [answers, withholds = std::move(withholds)](Pid owner) {
+    const auto [entry, added] = answers->try_emplace(owner, false);
+    if (added) entry->second = withholds(owner);
+    return entry->second;
+  };
 }
 
 std::uint64_t screen_digest(Pid pid, const std::optional<FrontmostWalk>& walk) {

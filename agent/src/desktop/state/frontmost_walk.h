@@ -38,6 +38,9 @@ std::optional<FrontmostWalk> walk_frontmost(
     const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); },
     const PreparedQuery* query = nullptr);
 
+// `withholds` asked at most once per process: a walk meets the same owners node after node.
+std::function<bool(Pid)> asked_once_per_process(std::function<bool(Pid)> withholds);
+
 // What `wait` compares: the frontmost process, the walked window's title, whether a web area
 // is being built, and the listed elements with their role, label, value, frame, enabled and focused
 // states, hashed.

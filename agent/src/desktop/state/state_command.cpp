@@ -1,10 +1,13 @@
 #include "desktop/state/state_command.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
+#include "desktop/attributes/frame.h"
 #include "desktop/ax/element_collection.h"
 #include "desktop/ax/element_references.h"
 #include "desktop/ax/process_messaging_timeout.h"
@@ -34,8 +37,10 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            json::Object& result) {
   auto walk = walk_frontmost(
       context.platform.accessibility, pid, context.tree_requests, visible, max_elements,
-      [&](Pid owner) { return withholds_elements_of(context, owner); }, references,
-      context.call_control);
+      // The frontmost application is no password manager, or there would be no walk.
+      asked_once_per_process(
+          [&](Pid owner) { return owner != pid && withholds_elements_of(context, owner); }),
+      references, context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
   if (!walk) {
@@ -49,10 +54,12 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
   return digest;
 }
 
-// The screenshot of `picture`, which shows `shown` (global points), with the listed elements
-// of `result` marked on it.
+// The screenshot of `picture`, which shows `shown` (global points), with the listed elements of
+// `result` marked on it, none over `password_manager_areas`; the numbers whose label could not
+// be drawn go to "unmarked".
 Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Rect& shown,
-                        const json::Object& result, double quality) {
+                        std::span<const PasswordManagerArea> password_manager_areas,
+                        json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
@@ -61,10 +68,18 @@ Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Rect& 
       elements != nullptr ? element_marks(elements->as_array(), shown, width, height)
                           : std::vector<ElementMark>{};
   std::vector<PixelRect> keep_clear;
-  for (const Rect& area : password_manager_areas(context)) {
-    keep_clear.push_back(to_pixels(area, shown, width, height));
+  for (const PasswordManagerArea& area : password_manager_areas) {
+    keep_clear.push_back(to_pixels(area.visible, shown, width, height));
   }
-  return encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear);
+  std::vector<std::uint64_t> unmarked;
+  Outcome screenshot =
+      encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear, unmarked);
+  if (!unmarked.empty()) {
+    json::Array numbers;
+    for (const std::uint64_t number : unmarked) numbers.emplace_back(number);
+    result.set("unmarked", std::move(numbers));
+  }
+  return screenshot;
 }
 
 // The part of `region` on `bounds`; nothing when they do not overlap.
@@ -92,18 +107,19 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   const bool frontmost_is_password_manager =
       frontmost && is_password_manager(context, frontmost->bundle_id);
   const auto displays = list_displays(platform.window_server);
-  json::Array windows = list_windows(context, displays);
+  const WindowList window_list = read_window_list(context, displays);
 
-  const json::Value* window = nullptr;
+  const StateWindow* window = nullptr;
   if (request.window) {
-    window = find_window(windows, "id", *request.window);
+    window = window_with_id(window_list.windows, *request.window);
     if (window == nullptr) {
       return not_found("No window " + std::to_string(*request.window) + " is on screen");
     }
   } else if (frontmost) {
-    window = find_window(windows, "pid", frontmost->pid);
+    window = window_of_process(window_list.windows, frontmost->pid);
   }
-  auto rect = window != nullptr ? window_rect(*window) : std::nullopt;
+  // The bounds as listed, rounded, choose the display.
+  auto rect = window != nullptr ? std::optional<Rect>(rounded(window->bounds)) : std::nullopt;
   // A region picks the display holding most of it, unless a display or window is named.
   if (request.region && !request.window) {
     const RegionRect& r = *request.region;
@@ -130,7 +146,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   json::Array display_list;
   for (const DisplayInfo& each : displays) display_list.push_back(display_json(each));
   result.set("displays", std::move(display_list));
-  result.set("windows", std::move(windows));
+  result.set("windows", windows_json(window_list.windows));
   if (frontmost) {
     json::Value app = app_json(*frontmost);
     app.as_object().set("passwordManager", frontmost_is_password_manager);
@@ -138,9 +154,10 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
 
   ImageHandle picture;
+  const std::vector<PasswordManagerArea>& hidden_areas = window_list.password_manager_areas;
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, shown, request.max_edge);
-    auto image = capture_image(context, *display, size, capture_limit, region);
+    auto image = capture_image(context, *display, size, hidden_areas, capture_limit, region);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
     if (stop_requested(context)) return stopped_after("the screenshot");
@@ -173,7 +190,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
     Outcome screenshot =
-        mark_screenshot(context, std::move(picture), shown, result, request.quality);
+        mark_screenshot(context, std::move(picture), shown, hidden_areas, result, request.quality);
     if (!screenshot.ok()) return std::move(screenshot).error();
     result.set("screenshot", std::move(screenshot).value());
   }

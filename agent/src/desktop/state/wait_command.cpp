@@ -44,7 +44,8 @@ Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const 
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(
       context.platform.accessibility, frontmost->pid, context.tree_requests, scope.visible,
-      scope.max_elements, [&](Pid owner) { return withholds_elements_of(context, owner); },
+      scope.max_elements,
+      asked_once_per_process([&](Pid owner) { return withholds_elements_of(context, owner); }),
       references, context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
 }

@@ -1,9 +1,12 @@
 #include "desktop/windows/window_command.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "desktop/apps/bring_to_front.h"
+#include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/process_messaging_timeout.h"
 #include "desktop/safeguards/guard.h"
@@ -36,32 +39,6 @@ std::optional<AgentError> check_arguments(const WindowCommand& command) {
   return std::nullopt;
 }
 
-// One platform call carrying out the action on the window's element.
-AxError act(Accessibility& ax, const ElementHandle& element, const WindowCommand& command) {
-  switch (command.action) {
-    case WindowAction::kMove:
-      return ax.set_attribute_value(element, ax_attribute::kPosition,
-                                    Point{*command.x, *command.y});
-    case WindowAction::kResize:
-      return ax.set_attribute_value(element, ax_attribute::kSize,
-                                    Size{*command.width, *command.height});
-    case WindowAction::kMinimize:
-      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(true));
-    case WindowAction::kRestore:
-      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(false));
-    case WindowAction::kRaise:
-      return ax.perform_action(element, ax_action::kRaise);
-    case WindowAction::kClose: {
-      const std::optional<PlatformValue> button =
-          copy_attribute(ax, element, ax_attribute::kCloseButton);
-      const ElementHandle* close = button ? button->element() : nullptr;
-      if (close == nullptr) return kAxAttributeUnsupported;
-      return ax.perform_action(*close, ax_action::kPress);
-    }
-  }
-  return kAxFailure;
-}
-
 std::string_view failure_text(WindowAction action) {
   switch (action) {
     case WindowAction::kMove:
@@ -80,17 +57,69 @@ std::string_view failure_text(WindowAction action) {
   return "did not change";
 }
 
-// Whether the closed window's element is gone; a window may take a moment to go (its closing
-// animation), so it is given half a second, asked every 50 ms.
-bool gone_after_close(Accessibility& ax, const ElementHandle& element) {
+// Whether `done` comes true within half a second, asked every 50 ms: a window takes a moment
+// to close (its animation) or to come to the front.
+bool within_half_a_second(const std::function<bool()>& done) {
   using namespace std::chrono_literals;
   const auto deadline = std::chrono::steady_clock::now() + 500ms;
   for (;;) {
-    if (ax.copy_attribute_value(element, ax_attribute::kRole).error == kAxInvalidElement)
-      return true;
+    if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(50ms);
   }
+}
+
+// Whether the closed window is gone: its element invalid, or the window out of the window
+// list; an application may only order a closed window out, and its element keeps answering.
+bool gone_after_close(Platform& platform, const ElementHandle& element, WindowId window,
+                      bool was_on_screen) {
+  return within_half_a_second([&] {
+    if (platform.accessibility.copy_attribute_value(element, ax_attribute::kRole).error ==
+        kAxInvalidElement) {
+      return true;
+    }
+    if (!window_owner(platform.window_server, window)) return true;
+    return was_on_screen && !is_on_screen(platform.window_server, window);
+  });
+}
+
+// AXRaise raises a window only "as frontmost as is allowed": in front of its application's
+// windows, not of the active application's. So its application is brought forward first (as
+// `activate` does); the raise counts only once the window is the frontmost on screen.
+AxError raise(Platform& platform, const ElementHandle& element, Pid owner) {
+  if (const std::optional<RunningApp> app = running_app_for_pid(platform.workspace, owner)) {
+    platform.workspace.unhide(app->handle);
+    bring_to_front(platform, *app);
+  }
+  return platform.accessibility.perform_action(element, ax_action::kRaise);
+}
+
+// Carries out the action on the window's element: one platform call, but for a raise.
+AxError act(Platform& platform, const ElementHandle& element, Pid owner,
+            const WindowCommand& command) {
+  Accessibility& ax = platform.accessibility;
+  switch (command.action) {
+    case WindowAction::kMove:
+      return ax.set_attribute_value(element, ax_attribute::kPosition,
+                                    Point{*command.x, *command.y});
+    case WindowAction::kResize:
+      return ax.set_attribute_value(element, ax_attribute::kSize,
+                                    Size{*command.width, *command.height});
+    case WindowAction::kMinimize:
+      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(true));
+    case WindowAction::kRestore:
+      return ax.set_attribute_value(element, ax_attribute::kMinimized, PlatformValue(false));
+    case WindowAction::kRaise:
+      return raise(platform, element, owner);
+    case WindowAction::kClose: {
+      const std::optional<PlatformValue> button =
+          copy_attribute(ax, element, ax_attribute::kCloseButton);
+      const ElementHandle* close = button ? button->element() : nullptr;
+      if (close == nullptr) return kAxAttributeUnsupported;
+      return ax.perform_action(*close, ax_action::kPress);
+    }
+  }
+  return kAxFailure;
 }
 
 // Whether the frame is what a move or resize asked for.
@@ -157,20 +186,30 @@ Outcome window(AgentContext& context, const WindowCommand& command) {
   Accessibility& ax = platform.accessibility;
   const ProcessMessagingTimeout bounded(ax);
   const ElementHandle element = window_element(ax, *owner, command.window);
+  const bool on_screen = is_on_screen(platform.window_server, command.window);
   if (!element) {
-    return AgentError{ErrorCode::kFailed,
-                      "Window " + std::to_string(command.window) + " has no accessibility element"};
+    // The application lists only the windows of the current Space.
+    if (!on_screen) {
+      return failed(command.window,
+                    "is on another Space or in full screen, out of reach from this Space");
+    }
+    return failed(command.window, "has no accessibility element");
   }
-  const AxError result = act(ax, element, command);
+  const AxError result = act(platform, element, *owner, command);
   // An application busy with the change (an animation, a redraw) may answer after the
   // messaging timeout although it carried the change out: the window is read back to tell.
   const bool readable =
       command.action != WindowAction::kRaise && command.action != WindowAction::kClose;
   if (result == kAxCannotComplete && readable) return read_back(ax, element, command, result);
   if (result != kAxSuccess) return failed(command.window, failure_text(command.action), result);
+  if (command.action == WindowAction::kRaise && !within_half_a_second([&] {
+        return front_window(platform.window_server) == command.window;
+      })) {
+    return failed(command.window, failure_text(command.action));
+  }
   if (command.action == WindowAction::kClose) {
     // A window asking what to do with unsaved changes stays open.
-    if (!gone_after_close(ax, element)) {
+    if (!gone_after_close(platform, element, command.window, on_screen)) {
       return failed(command.window, "is still open (it may be asking about unsaved changes)");
     }
     json::Object result_object;

@@ -1,5 +1,7 @@
 #include "desktop/windows/window_element.h"
 
+#include <limits>
+
 #include "desktop/attributes/attributes.h"
 #include "ports/ax_names.h"
 #include "ports/window_info.h"
@@ -29,6 +31,34 @@ std::optional<Pid> window_owner(WindowServer& window_server, WindowId window) {
     if (!owner) return std::nullopt;
     // The platform's process identifiers are 32 bits wide.
     return static_cast<Pid>(static_cast<std::uint32_t>(*owner));
+  }
+  return std::nullopt;
+}
+
+bool is_on_screen(WindowServer& window_server, WindowId window) {
+  const auto info = window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
+  if (!info || info->array() == nullptr) return false;
+  for (const PlatformValue& entry : *info->array()) {
+    const PlatformDictionary* fields = entry.dictionary();
+    if (fields != nullptr &&
+        integer_member(*fields, window_info::kNumber) == std::int64_t{window}) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<WindowId> front_window(WindowServer& window_server) {
+  const auto info = window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
+  if (!info || info->array() == nullptr) return std::nullopt;
+  for (const PlatformValue& entry : *info->array()) {
+    const PlatformDictionary* fields = entry.dictionary();
+    if (fields == nullptr || integer_member(*fields, window_info::kLayer) != 0) continue;
+    const auto number = integer_member(*fields, window_info::kNumber);
+    if (!number || *number < 0 || *number > std::numeric_limits<WindowId>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<WindowId>(*number);
   }
   return std::nullopt;
 }

@@ -18,7 +18,15 @@ namespace ombrix::desktop {
 std::optional<Pid> window_owner(WindowServer& window_server, WindowId window);
 
 // The accessibility element of window `window` of application `pid`; empty
-// when none of the application's windows has that number.
+// when none of the application's windows has that number (AXWindows lists only the
+// windows of the current Space).
 ElementHandle window_element(Accessibility& ax, Pid pid, WindowId window);
+
+// Whether the on-screen list has the window: a window on another Space, in full screen on
+// its own Space, minimized or ordered out is only in the list of all windows.
+bool is_on_screen(WindowServer& window_server, WindowId window);
+
+// The number of the frontmost application window (layer 0) on screen; nothing when none.
+std::optional<WindowId> front_window(WindowServer& window_server);
 
 }  // namespace ombrix::desktop

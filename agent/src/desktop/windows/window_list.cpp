@@ -1,10 +1,13 @@
 #include "desktop/windows/window_list.h"
 
+#include <unordered_map>
+
 #include "desktop/apps/running_app.h"
 #include "desktop/attributes/cf_string.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/windows/choose_display.h"
+#include "desktop/windows/listed_window.h"
 #include "ports/window_info.h"
 
 namespace ombrix::desktop {
@@ -25,110 +28,145 @@ std::optional<std::string> string_member(const PlatformDictionary& window, std::
   return cf_string_to_utf8(*value->string());
 }
 
-// The entry for one window dictionary, or nothing when a check drops it.
-std::optional<json::Object> window_entry(const AgentContext& context, const PlatformValue& info,
-                                         std::span<const DisplayInfo> displays) {
-  const PlatformDictionary* window = info.dictionary();
-  if (window == nullptr) return std::nullopt;
+// Reads the entries of one window list, asking the workspace about each owner once.
+class WindowListReader {
+ public:
+  WindowListReader(const AgentContext& context, std::span<const DisplayInfo> displays)
+      : context_(context), displays_(displays) {}
 
-  if (integer_member(*window, window_info::kLayer) != 0) return std::nullopt;
+  // The entry for one window dictionary, unless a check drops it.
+  std::optional<StateWindow> listed(const PlatformValue& info) {
+    const PlatformDictionary* window = info.dictionary();
+    if (window == nullptr) return std::nullopt;
+    if (integer_member(*window, window_info::kLayer) != 0) return std::nullopt;
+    const auto owner = integer_member(*window, window_info::kOwnerPid);
+    if (!owner) return std::nullopt;
+    // The platform's process identifiers are 32 bits wide.
+    const auto pid = static_cast<Pid>(static_cast<std::uint32_t>(*owner));
+    const std::optional<RunningApp>& app = running_app(pid);
+    if (app && is_password_manager(context_, app->bundle_id)) return std::nullopt;
 
-  const auto owner = integer_member(*window, window_info::kOwnerPid);
-  if (!owner) return std::nullopt;
-  // The platform's process identifiers are 32 bits wide.
-  const auto pid = static_cast<Pid>(static_cast<std::uint32_t>(*owner));
+    const PlatformValue* bounds_value = window->find(window_info::kBounds);
+    if (bounds_value == nullptr) return std::nullopt;
+    const auto bounds = context_.platform.window_server.rect_from_dictionary(*bounds_value);
+    if (!bounds || !(bounds->width >= kMinWindowSide && bounds->height >= kMinWindowSide)) {
+      return std::nullopt;
+    }
+    const auto number = integer_member(*window, window_info::kNumber);
+    if (!number) return std::nullopt;
 
-  const auto app = running_app_for_pid(context.platform.workspace, pid);
-  if (app && is_password_manager(context, app->bundle_id)) return std::nullopt;
-
-  const PlatformValue* bounds_value = window->find(window_info::kBounds);
-  if (bounds_value == nullptr) return std::nullopt;
-  const auto bounds = context.platform.window_server.rect_from_dictionary(*bounds_value);
-  if (!bounds || !(bounds->width >= kMinWindowSide && bounds->height >= kMinWindowSide)) {
-    return std::nullopt;
+    StateWindow listed;
+    listed.id = *number;
+    listed.app = string_member(*window, window_info::kOwnerName).value_or("");
+    listed.pid = pid;
+    listed.bounds = *bounds;
+    if (const auto display = choose_display(displays_, std::nullopt, *bounds)) {
+      listed.display = display->id;
+    }
+    if (app) listed.bundle_id = app->bundle_id;
+    if (auto title = string_member(*window, window_info::kName); title && !title->empty()) {
+      listed.title = std::move(*title);
+    }
+    return listed;
   }
 
-  const auto number = integer_member(*window, window_info::kNumber);
-  if (!number) return std::nullopt;
+  std::vector<PasswordManagerArea> password_manager_areas(std::span<const ListedWindow> windows) {
+    std::vector<PasswordManagerArea> areas;
+    std::vector<Rect> in_front;  // opaque windows before the one at hand
+    for (const ListedWindow& window : windows) {
+      const std::optional<RunningApp>& owner = window_owner(window.owner);
+      if (owner && is_password_manager(context_, owner->bundle_id)) {
+        std::vector<Rect> visible{window.bounds};
+        for (const Rect& cover : in_front) {
+          std::vector<Rect> rest;
+          for (const Rect& piece : visible) {
+            for (const Rect& part : subtract_rect(piece, cover)) rest.push_back(part);
+          }
+          visible = std::move(rest);
+        }
+        for (const Rect& piece : visible) areas.push_back({owner->bundle_id, piece});
+      }
+      if (window.alpha >= 1) in_front.push_back(window.bounds);
+    }
+    return areas;
+  }
 
-  json::Object entry;
-  entry.set("id", *number);
-  entry.set("app", string_member(*window, window_info::kOwnerName).value_or(""));
-  entry.set("pid", pid);
-  entry.set("bounds", frame_json({bounds->x, bounds->y, bounds->width, bounds->height}));
-  if (const auto display = choose_display(displays, std::nullopt, *bounds)) {
-    entry.set("display", display->id);
+ private:
+  using Apps = std::unordered_map<Pid, std::optional<RunningApp>>;
+
+  // running_app_for_pid, asked once per process.
+  const std::optional<RunningApp>& running_app(Pid pid) {
+    auto found = running_.find(pid);
+    if (found == running_.end()) {
+      found = running_.emplace(pid, running_app_for_pid(context_.platform.workspace, pid)).first;
+    }
+    return found->second;
   }
-  if (app) entry.set("bundleId", app->bundle_id);
-  if (auto title = string_member(*window, window_info::kName); title && !title->empty()) {
-    entry.set("title", std::move(*title));
+
+  // window_owner, with the first half of it asked once per process.
+  const std::optional<RunningApp>& window_owner(Pid pid) {
+    const std::optional<RunningApp>& running = running_app(pid);
+    if (running) return running;
+    auto found = listed_.find(pid);
+    if (found == listed_.end()) {
+      found = listed_.emplace(pid, listed_app_with_pid(context_.platform.workspace, pid)).first;
+    }
+    return found->second;
   }
-  return entry;
-}
+
+  const AgentContext& context_;
+  std::span<const DisplayInfo> displays_;
+  Apps running_;
+  Apps listed_;
+};
 
 }  // namespace
 
-json::Array list_windows(const AgentContext& context, std::span<const DisplayInfo> displays) {
-  const auto info =
-      context.platform.window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
-  if (!info || info->array() == nullptr) return {};
-  json::Array windows;
+WindowList read_window_list(const AgentContext& context, std::span<const DisplayInfo> displays) {
+  WindowList list;
+  WindowServer& window_server = context.platform.window_server;
+  const auto info = window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
+  if (!info || info->array() == nullptr) return list;
+  WindowListReader reader(context, displays);
   for (const PlatformValue& window : *info->array()) {
-    if (auto entry = window_entry(context, window, displays))
-      windows.emplace_back(std::move(*entry));
+    if (auto listed = reader.listed(window)) list.windows.push_back(std::move(*listed));
   }
-  return windows;
+  if (!context.password_managers.empty()) {
+    list.password_manager_areas =
+        reader.password_manager_areas(listed_windows_from(window_server, *info->array()));
+  }
+  return list;
 }
 
-std::vector<Rect> password_manager_areas(const AgentContext& context) {
-  std::vector<Rect> areas;
-  if (context.password_managers.empty()) return areas;
-  const auto info =
-      context.platform.window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
-  if (!info || info->array() == nullptr) return areas;
-  for (const PlatformValue& entry : *info->array()) {
-    const PlatformDictionary* window = entry.dictionary();
-    const auto owner =
-        window != nullptr ? integer_member(*window, window_info::kOwnerPid) : std::nullopt;
-    if (!owner) continue;
-    const auto app = running_app_for_pid(context.platform.workspace,
-                                         static_cast<Pid>(static_cast<std::uint32_t>(*owner)));
-    if (!app || !is_password_manager(context, app->bundle_id)) continue;
-    const PlatformValue* bounds_value = window->find(window_info::kBounds);
-    const auto bounds = bounds_value != nullptr
-                            ? context.platform.window_server.rect_from_dictionary(*bounds_value)
-                            : std::nullopt;
-    if (bounds) areas.push_back(*bounds);
+json::Array windows_json(std::span<const StateWindow> windows) {
+  json::Array array;
+  array.reserve(windows.size());
+  for (const StateWindow& window : windows) {
+    json::Object entry;
+    entry.set("id", window.id);
+    entry.set("app", window.app);
+    entry.set("pid", window.pid);
+    entry.set("bounds", frame_json(window.bounds));
+    if (window.display) entry.set("display", *window.display);
+    if (window.bundle_id) entry.set("bundleId", *window.bundle_id);
+    if (window.title) entry.set("title", *window.title);
+    array.emplace_back(std::move(entry));
   }
-  return areas;
+  return array;
 }
 
-const json::Value* find_window(const json::Array& windows, std::string_view member,
-                               std::int64_t value) {
-  for (const json::Value& entry : windows) {
-    const json::Value* field = entry.is_object() ? entry.as_object().find(member) : nullptr;
-    if (field == nullptr) continue;
-    const bool equal =
-        field->kind() == json::Value::Kind::kUnsigned
-            ? value >= 0 && field->as_unsigned() == static_cast<std::uint64_t>(value)
-            : field->kind() == json::Value::Kind::kSigned && field->as_signed() == value;
-    if (equal) return &entry;
+const StateWindow* window_with_id(std::span<const StateWindow> windows, std::int64_t id) {
+  for (const StateWindow& window : windows) {
+    if (window.id == id) return &window;
   }
   return nullptr;
 }
 
-std::optional<Rect> window_rect(const json::Value& entry) {
-  const json::Value* bounds = entry.is_object() ? entry.as_object().find("bounds") : nullptr;
-  if (bounds == nullptr || !bounds->is_object()) return std::nullopt;
-  const json::Object& b = bounds->as_object();
-  const json::Value* x = b.find("x");
-  const json::Value* y = b.find("y");
-  const json::Value* width = b.find("width");
-  const json::Value* height = b.find("height");
-  for (const json::Value* member : {x, y, width, height}) {
-    if (member == nullptr || !member->is_number()) return std::nullopt;
+const StateWindow* window_of_process(std::span<const StateWindow> windows, Pid pid) {
+  for (const StateWindow& window : windows) {
+    if (window.pid == pid) return &window;
   }
-  return Rect{x->to_double(), y->to_double(), width->to_double(), height->to_double()};
+  return nullptr;
 }
 
 }  // namespace ombrix::desktop

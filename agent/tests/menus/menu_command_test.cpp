@@ -35,7 +35,7 @@ constexpr std::string_view kScene = R"json({
     {"id": "separator", "attributes": {"AXRole": "AXMenuItem", "AXTitle": "", "AXEnabled": false}},
     {"id": "export", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem", "AXTitle": "Export",
        "AXEnabled": false}},
-    {"id": "recent", "actions": {"AXPress": -25204}, "attributes": {"AXRole": "AXMenuItem",
+    {"id": "recent", "actions": {"AXPress": {"answerMs": "never"}}, "attributes": {"AXRole": "AXMenuItem",
        "AXTitle": "Recent", "AXEnabled": true, "AXChildren": [{"ref": "recent-menu"}]}},
     {"id": "recent-menu", "attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "notes"}]}},
     {"id": "notes", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
@@ -67,7 +67,7 @@ TEST(MenuCommand, ListsTheMenuBarAndPressesItemsAlongTheirPath) {
           // Titles compare in any letter case; the answer spells them as the menus do.
           {R"({"cmd":"menu","path":["file","SAVE AS…"]})",
            R"({"id":null,"ok":true,"result":{"pressed":["File","Save As…"]}})"},
-          // Opening a submenu may outlast the messaging timeout; it is open all the same.
+          // Opening Recent would block until the messaging timeout: it is not opened.
           {R"({"cmd":"menu","path":["File","Recent","Notes.txt"]})",
            R"({"id":null,"ok":true,"result":{"pressed":["File","Recent","Notes.txt"]}})"},
           {R"({"cmd":"menu","path":["File","Export"]})",
@@ -79,15 +79,13 @@ TEST(MenuCommand, ListsTheMenuBarAndPressesItemsAlongTheirPath) {
           {R"({"cmd":"menu","path":["File"]})",
            R"({"error":{"code":"password_manager","message":"Vault is a password manager"},"id":null,"ok":false})"},
       });
-  // Each menu along a path is opened before its item is pressed, and a refused path closes
-  // what it opened.
+  // Only the item at the end of a path is pressed, through its closed menus: no menu opens on
+  // screen, and a refused path presses nothing.
   std::string actions;
   for (const json::Object& record : run.records("action")) {
     actions += record.find("element")->as_string() + ":" + record.find("action")->as_string() + " ";
   }
-  EXPECT_EQ(actions,
-            "file:AXPress save-as:AXPress file:AXPress recent:AXPress notes:AXPress "
-            "file:AXPress file:AXCancel file:AXPress file:AXCancel ");
+  EXPECT_EQ(actions, "save-as:AXPress notes:AXPress ");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string window(const std::string& fields) {
 
 std::string listed(test::SimulatedAgent& agent) {
   const auto displays = list_displays(agent.context().platform.window_server);
-  return json::to_compact_string(list_windows(agent.context(), displays));
+  return json::to_compact_string(windows_json(read_window_list(agent.context(), displays).windows));
 }
 
 TEST(ListWindowsTest, RunsTheFiveChecksAndBuildsEveryMember) {
@@ -148,35 +148,41 @@ TEST(ListDisplaysTest, ReadsBoundsModesAndTheMainDisplayInOrder) {
   EXPECT_TRUE(list_displays(failing.context().platform.window_server).empty());
 }
 
-TEST(FindWindowTest, ComparesIntegersAsTheJsonCarriesThem) {
-  const auto windows = json::parse(R"([
-      {"id": 5, "pid": 10, "bounds": {"x": 1, "y": 2, "width": 3, "height": 4}},
-      {"id": -7, "pid": 10, "bounds": {"x": 1.5, "y": 2, "width": 3, "height": 4}},
-      {"id": 8, "pid": 11, "bounds": {"x": 1, "y": 2, "width": "3", "height": 4}},
-      {"id": 9.0, "pid": 12, "bounds": {"x": 1, "y": 2, "width": 3}},
-      {"id": 10, "pid": 13, "bounds": [1, 2, 3, 4]},
-      {"id": 11, "pid": 14}])");
-  ASSERT_TRUE(windows);
-  const json::Array& list = windows->as_array();
-  struct Case {
-    const char* member;
-    std::int64_t value;
-    int expected_index;  // -1: nothing
+TEST(FindWindowTest, TheFirstWindowWithTheIdOrOfTheProcess) {
+  const auto window = [](std::int64_t id, Pid pid) {
+    StateWindow listed;
+    listed.id = id;
+    listed.pid = pid;
+    return listed;
   };
-  const Case cases[] = {
-      {"id", 5, 0},  {"pid", 10, 0}, {"id", -7, 1},    {"pid", 11, 2},
-      {"id", 9, -1}, {"id", 99, -1}, {"pid", -10, -1}, {"title", 5, -1},
-  };
-  for (const Case& c : cases) {
-    const json::Value* found = find_window(list, c.member, c.value);
-    const json::Value* expected =
-        c.expected_index < 0 ? nullptr : &list[static_cast<std::size_t>(c.expected_index)];
-    EXPECT_EQ(found, expected) << c.member << " " << c.value;
-  }
+  const StateWindow windows[] = {window(5, 10), window(-7, 10), window(8, 11)};
+  EXPECT_EQ(window_with_id(windows, 5), &windows[0]);
+  EXPECT_EQ(window_with_id(windows, -7), &windows[1]);
+  EXPECT_EQ(window_with_id(windows, 7), nullptr);
+  EXPECT_EQ(window_of_process(windows, 10), &windows[0]);
+  EXPECT_EQ(window_of_process(windows, 11), &windows[2]);
+  EXPECT_EQ(window_of_process(windows, -10), nullptr);
+}
 
-  EXPECT_EQ(window_rect(list[0]), (Rect{1, 2, 3, 4}));
-  EXPECT_EQ(window_rect(list[1]), (Rect{1.5, 2, 3, 4}));
-  for (std::size_t i = 2; i < list.size(); ++i) EXPECT_FALSE(window_rect(list[i])) << i;
+// A password manager's windows are kept clear whatever their layer or size, and only theirs.
+TEST(ListWindowsTest, PasswordManagerAreasAreEveryWindowOfOne) {
+  const std::string scene = "{" + std::string(kApps) + R"(, "windows": [)" +
+                            window(R"("kCGWindowNumber": 1, "kCGWindowOwnerPID": 30)") + "," +
+                            window(R"("kCGWindowNumber": 2, "kCGWindowOwnerPID": 30,
+                                      "kCGWindowLayer": 25, "kCGWindowBounds":
+                                      {"X": 200, "Y": 300, "Width": 7.5, "Height": 8})") +
+                            "," + window(R"("kCGWindowNumber": 3)") + "]}";
+  test::SimulatedAgent agent(scene);
+  const auto displays = list_displays(agent.context().platform.window_server);
+  EXPECT_TRUE(read_window_list(agent.context(), displays).password_manager_areas.empty());
+  configure(agent.context(), {"com.pm"});
+  const WindowList list = read_window_list(agent.context(), displays);
+  ASSERT_EQ(list.password_manager_areas.size(), 2u);
+  EXPECT_EQ(list.password_manager_areas[0].bundle_id, "com.pm");
+  EXPECT_EQ(list.password_manager_areas[0].visible, (Rect{10, 10, 100, 100}));
+  EXPECT_EQ(list.password_manager_areas[1].visible, (Rect{200, 300, 7.5, 8}));
+  ASSERT_EQ(list.windows.size(), 1u);
+  EXPECT_EQ(list.windows[0].id, 3);
 }
 
 }  // namespace
