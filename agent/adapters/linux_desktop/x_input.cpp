@@ -157,19 +157,55 @@ const std::vector<KeyCode>& XInput::spare_key_codes() {
 
 KeyCode XInput::reachable(KeySym keysym) {
   const KeyCode code = XKeysymToKeycode(x_.display(), keysym);
-  return code != 0 && level_of(x_.display(), code, keysym) >= 0 ? code : 0;
+  // A spare code types only what this object mapped onto it (remapped_ knows); the client's
+  // copy of the keymap may still show an earlier mapping of it.
+  if (code == 0 || std::find(spares_.begin(), spares_.end(), code) != spares_.end()) return 0;
+  return level_of(x_.display(), code, keysym) >= 0 ? code : 0;
 }
 
-std::uint64_t XInput::mapping_time(KeyCode code) const {
-  const auto mapped = remapped_.find(code);
-  return mapped == remapped_.end() ? 0 : mapped->second.time;
+void XInput::press_code(KeyCode code, const InputDestination& to) {
+  for (const bool down : {true, false}) {
+    if (to.window == None) {
+      XTestFakeKeyEvent(x_.display(), code, down ? True : False, CurrentTime);
+    } else {
+      send(to, down ? KeyPress : KeyRelease, code);
+    }
+  }
+  XFlush(x_.display());
 }
 
-void XInput::type_text(std::u32string_view text, const InputDestination& to) {
+void XInput::map_spare(KeyCode code, KeySym keysym) {
+  KeySym both_levels[2] = {keysym, keysym};
+  XChangeKeyboardMapping(x_.display(), code, 2, both_levels, 1);
+  // The agent's own copy of the keymap follows at once, as other clients' do on the
+  // MappingNotify the server sends them.
+  XMappingEvent changed{};
+  changed.type = MappingNotify;
+  changed.display = x_.display();
+  changed.request = MappingKeyboard;
+  changed.first_keycode = code;
+  changed.count = 1;
+  XRefreshKeyboardMapping(&changed);
+}
+
+void XInput::restore_spares() {
+  if (remapped_.empty()) return;
+  for (const auto& [code, keysym] : remapped_) map_spare(code, NoSymbol);
+  remapped_.clear();
+  XSync(x_.display(), False);
+}
+
+XInput::~XInput() {
+  restore_spares();
+}
+
+std::size_t XInput::type_text(std::u32string_view text, const InputDestination& to) {
   Display* display = x_.display();
   const std::vector<KeyCode>& spares = spare_key_codes();
+  std::size_t typed = 0;
+  bool pressed_spares = false;
   while (!text.empty()) {
-    // The longest run whose missing characters fit onto spare codes not pressed in it.
+    // The longest run whose missing characters fit onto the spare codes at once.
     std::vector<KeySym> needed;
     std::size_t run = 0;
     for (; run < text.size(); ++run) {
@@ -180,44 +216,39 @@ void XInput::type_text(std::u32string_view text, const InputDestination& to) {
       if (needed.size() == spares.size()) break;
       needed.push_back(keysym);
     }
-    if (run == 0) return;  // no spare code at all: the rest cannot be typed
-    // Map the needed keysyms onto spares, leaving codes already mapped to one of them.
-    std::vector<KeyCode> free_codes;
-    for (KeyCode code : spares) {
-      const auto mapped = remapped_.find(code);
-      if (mapped == remapped_.end() ||
-          std::find(needed.begin(), needed.end(), mapped->second.keysym) == needed.end()) {
-        free_codes.push_back(code);
-      }
+    if (run == 0) break;  // no spare code at all: the rest cannot be typed
+    // Clients read a key press with the keymap of the moment they read it: a spare code
+    // pressed in the run before is remapped only once they have surely read that press.
+    if (!needed.empty() && pressed_spares) std::this_thread::sleep_for(kRemapPause);
+    std::map<KeySym, KeyCode> code_of;
+    for (std::size_t i = 0; i < needed.size(); ++i) {
+      map_spare(spares[i], needed[i]);
+      remapped_[spares[i]] = needed[i];
+      code_of[needed[i]] = spares[i];
     }
-    // The least recently mapped codes last, to be taken first: a press on a
-    // code mapped long ago is surely read by now.
-    std::sort(free_codes.begin(), free_codes.end(),
-              [this](KeyCode a, KeyCode b) { return mapping_time(a) > mapping_time(b); });
-    bool changed = false;
-    for (KeySym keysym : needed) {
-      const bool present = std::any_of(remapped_.begin(), remapped_.end(), [&](const auto& entry) {
-        return entry.second.keysym == keysym;
-      });
-      if (present) continue;
-      const KeyCode code = free_codes.back();
-      free_codes.pop_back();
-      KeySym both_levels[2] = {keysym, keysym};
-      XChangeKeyboardMapping(display, code, 2, both_levels, 1);
-      remapped_[code] = {keysym, ++mappings_};
-      changed = true;
-    }
-    if (changed) {
+    if (!needed.empty()) {
+      // Applied by the server before the first press, and picked up by the clients.
       XSync(display, False);
       std::this_thread::sleep_for(kRemapPause);
     }
     for (char32_t character : text.substr(0, run)) {
       const KeySym keysym = keysym_for_character(character);
-      key(keysym, true, to);
-      key(keysym, false, to);
+      if (const auto spare = code_of.find(keysym); spare != code_of.end()) {
+        press_code(spare->second, to);
+        pressed_spares = true;
+      } else {
+        key(keysym, true, to);
+        key(keysym, false, to);
+      }
+      ++typed;
     }
     text.remove_prefix(run);
   }
+  // Every remap is undone before the text counts as typed, once the clients have read the
+  // presses, so that no spare code stays taken after the agent (or for the next one).
+  if (pressed_spares) std::this_thread::sleep_for(kRemapPause);
+  restore_spares();
+  return typed;
 }
 
 }  // namespace ombrix::linux_desktop

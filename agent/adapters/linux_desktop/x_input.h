@@ -8,8 +8,11 @@
 // key of the current keymap produces are typed on spare key codes remapped to
 // them. Clients pick a remapping up only some milliseconds later and read a
 // key press with the keymap of that moment, so a run of text first maps all
-// its missing characters onto distinct spare codes, pauses, and only then
-// types the run; a code is never remapped while a press on it may be pending.
+// its missing characters onto distinct spare codes, waits for the server to
+// apply that and pauses, and only then types the run, pressing the codes it
+// mapped; a code is never remapped while a press on it may be pending, and
+// every remap is undone (after such a pause) before type_text returns, so that
+// the spare codes are free again for the next text, program or agent.
 
 #include <X11/Xlib.h>
 
@@ -36,6 +39,9 @@ struct InputDestination {
 class XInput {
  public:
   explicit XInput(XConnection& x);
+  ~XInput();
+  XInput(const XInput&) = delete;
+  XInput& operator=(const XInput&) = delete;
 
   // Moves the pointer there; to a window, a motion event at the destination's point.
   void move(const InputDestination& to);
@@ -44,28 +50,29 @@ class XInput {
   // Presses or releases the key producing `keysym`, with Shift around it when
   // the keysym is on the shifted level; false when no key produces it.
   bool key(KeySym keysym, bool down, const InputDestination& to = {});
-  // Presses and releases whatever types each character, in order.
-  void type_text(std::u32string_view text, const InputDestination& to = {});
+  // Presses and releases whatever types each character, in order; gives how many were
+  // typed (all of them, unless the keymap has no spare code for a missing one).
+  std::size_t type_text(std::u32string_view text, const InputDestination& to = {});
 
  private:
   // One key or button event sent to `to.window`, with the state held for it.
   void send(const InputDestination& to, int type, unsigned int detail);
 
   const std::vector<KeyCode>& spare_key_codes();
-  // The key code typing `keysym` without remapping, or 0.
+  // The key code typing `keysym` in the keymap as it is, never a spare code, or 0.
   KeyCode reachable(KeySym keysym);
+  // Presses and releases `code`.
+  void press_code(KeyCode code, const InputDestination& to);
+  // Makes spare `code` type `keysym` (NoSymbol: nothing) on both levels.
+  void map_spare(KeyCode code, KeySym keysym);
+  // Gives every remapped spare code back its empty mapping.
+  void restore_spares();
 
   XConnection& x_;
   bool spares_listed_ = false;
   std::vector<KeyCode> spares_;
-  struct Mapping {
-    KeySym keysym = NoSymbol;
-    std::uint64_t time = 0;  // counts mappings
-  };
-  std::uint64_t mapping_time(KeyCode code) const;
-
-  std::map<KeyCode, Mapping> remapped_;
-  std::uint64_t mappings_ = 0;
+  // The spare codes mapped now, and to what.
+  std::map<KeyCode, KeySym> remapped_;
   // Buttons and modifiers held in the events sent to windows (X state masks).
   unsigned int sent_state_ = 0;
 };

@@ -149,8 +149,9 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
       case 2: {
         const PointTarget from = point();
         const PointTarget to = point();
-        outcome = desktop::drag(context(), DragCommand{from.x, from.y, to.x, to.y, background, {}},
-                                counting_pause());
+        outcome = desktop::drag(
+            context(), DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt, {}},
+            counting_pause());
         break;
       }
       case 3:

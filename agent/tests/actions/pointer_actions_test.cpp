@@ -95,13 +95,13 @@ TEST_F(PointerActionsTest, DragSequences) {
   };
   const Case cases[] = {
       {"foreground, twelve even steps",
-       {0, 0, 120, 60, std::nullopt, {}},
+       {0, 0, 120, 60, std::nullopt, std::nullopt, {}},
        {"5 0,0 b0 s0 tap0", "1 0,0 b0 s1 tap0", "6 10,5 b0 s1 tap0", "6 20,10 b0 s1 tap0",
         "6 30,15 b0 s1 tap0", "6 40,20 b0 s1 tap0", "6 50,25 b0 s1 tap0", "6 60,30 b0 s1 tap0",
         "6 70,35 b0 s1 tap0", "6 80,40 b0 s1 tap0", "6 90,45 b0 s1 tap0", "6 100,50 b0 s1 tap0",
         "6 110,55 b0 s1 tap0", "6 120,60 b0 s1 tap0", "2 120,60 b0 s1 tap0"}},
       {"background",
-       {1100, 10, 1000, 10, WindowTarget{30, 300}, {}},
+       {1100, 10, 1000, 10, WindowTarget{30, 300}, std::nullopt, {}},
        {"1 1100,10 b0 s1 pid30 w300/300", "6 1091.6666666666667,10 b0 s1 pid30 w300/300",
         "6 1083.3333333333333,10 b0 s1 pid30 w300/300", "6 1075,10 b0 s1 pid30 w300/300",
         "6 1066.6666666666667,10 b0 s1 pid30 w300/300",
@@ -112,7 +112,7 @@ TEST_F(PointerActionsTest, DragSequences) {
         "6 1008.3333333333334,10 b0 s1 pid30 w300/300", "6 1000,10 b0 s1 pid30 w300/300",
         "2 1000,10 b0 s1 pid30 w300/300"}},
       {"equal start and end still take twelve steps",
-       {7, 8, 7, 8, std::nullopt, {}},
+       {7, 8, 7, 8, std::nullopt, std::nullopt, {}},
        {"5 7,8 b0 s0 tap0", "1 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0",
         "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0",
         "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0", "6 7,8 b0 s1 tap0",
@@ -191,7 +191,7 @@ TEST_F(PointerActionsTest, MiddleButtonModifiersAndHover) {
                               "2 10,20 b0 s1 tap0 f1179648"}));
 
   load(kBaseScene);
-  desktop::drag(context(), {0, 0, 12, 0, std::nullopt, {"option"}}, counting_pause());
+  desktop::drag(context(), {0, 0, 12, 0, std::nullopt, std::nullopt, {"option"}}, counting_pause());
   const Lines dragged = flagged();
   ASSERT_EQ(dragged.size(), 15u);
   for (const std::string& line : dragged) EXPECT_TRUE(line.ends_with(" f524288")) << line;
@@ -215,9 +215,10 @@ TEST_F(PointerActionsTest, UnknownModifiersComeFirstAndPostNothing) {
   EXPECT_EQ(text(click(context(), {ElementTarget{1, 99}, Button::kLeft, 1, std::nullopt, {"cmd"}},
                        counting_pause())),
             "bad_request: Unknown modifier cmd");
-  EXPECT_EQ(text(desktop::drag(context(), {600, 10, 0, 0, std::nullopt, {"shift", "Alt"}},
-                               counting_pause())),
-            "bad_request: Unknown modifier Alt");
+  EXPECT_EQ(
+      text(desktop::drag(context(), {600, 10, 0, 0, std::nullopt, std::nullopt, {"shift", "Alt"}},
+                         counting_pause())),
+      "bad_request: Unknown modifier Alt");
   EXPECT_EQ(text(desktop::move(context(), {PointTarget{600, 10}}, counting_pause())),
             "password_manager: Vault is a password manager");
   EXPECT_TRUE(records().empty());

@@ -124,7 +124,8 @@ TEST_F(StopPointsTest, ClicksStopBetweenClicksAndDragsBetweenSteps) {
   // guard never looked.
   load(kBaseScene);
   attach();
-  EXPECT_EQ(text(desktop::drag(context(), {0, 0, 120, 60, std::nullopt, {}}, stop_after(3))),
+  EXPECT_EQ(text(desktop::drag(context(), {0, 0, 120, 60, std::nullopt, std::nullopt, {}},
+                               stop_after(3))),
             "failed: Stopped after 1 of 12 drag steps");
   const Lines dragged = event_lines();
   ASSERT_EQ(dragged.size(), 4u);

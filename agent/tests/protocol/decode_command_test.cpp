@@ -75,7 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
             R"("count":255,"background":{"windowId":7,"pid":-2147483648,"z":0}})",
             ClickCommand{PointTarget{1.5, -2}, Button::kRight, 255, WindowTarget{kMinI32, 7}, {}}},
         DecodedCase{R"({"cmd":"drag","fromX":1,"fromY":2.5,"toX":-3,"toY":1e3,"background":null})",
-                    DragCommand{1, 2.5, -3, 1000, std::nullopt, {}}},
+                    DragCommand{1, 2.5, -3, 1000, std::nullopt, std::nullopt, {}}},
+        // Screenshot pixels: with the point form only; the element form wins as before.
+        DecodedCase{R"({"cmd":"drag","fromX":1,"fromY":2,"toX":3,"toY":4,"screenshot":7})",
+                    DragCommand{1, 2, 3, 4, std::nullopt, 7, {}}},
+        DecodedCase{R"({"cmd":"click","x":640,"y":415.5,"screenshot":3})",
+                    ClickCommand{PixelTarget{640, 415.5, 3}, Button::kLeft, 1, std::nullopt, {}}},
+        DecodedCase{R"({"cmd":"scroll","x":1,"y":2,"screenshot":null,"dy":1})",
+                    ScrollCommand{PointTarget{1, 2}, 0, 1, std::nullopt, {}}},
+        DecodedCase{R"({"cmd":"click","element":2,"snapshot":3,"x":1,"y":2,"screenshot":3})",
+                    ClickCommand{ElementTarget{2, 3}, Button::kLeft, 1, std::nullopt, {}}},
         DecodedCase{
             R"({"cmd":"scroll","element":-9223372036854775808,"snapshot":0,)"
             R"("dx":-2147483648,"dy":2147483647,"background":[1,4294967295]})",
@@ -109,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCommand{PointTarget{1, 2}, Button::kMiddle, 1, std::nullopt, {"command"}}},
         // Modifier names are the handler's to check, as for key.
         DecodedCase{R"({"cmd":"drag","fromX":0,"fromY":0,"toX":1,"toY":1,"modifiers":["opt"]})",
-                    DragCommand{0, 0, 1, 1, std::nullopt, {"opt"}}},
+                    DragCommand{0, 0, 1, 1, std::nullopt, std::nullopt, {"opt"}}},
         DecodedCase{R"({"cmd":"state","region":{"x":-10,"y":5.5,"width":200,"height":100}})",
                     StateCommand{true, true, 1280.0, 0.7, 300, std::nullopt, std::nullopt, false,
                                  RegionRect{-10, 5.5, 200, 100}}},
@@ -176,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid type: integer `0`, expected a boolean"},
         RejectedCase{R"({"cmd":"click","x":1,"y":2,"count":300})",
                      "invalid value: integer `300`, expected u8"},
+        // A screenshot that does not decode never falls back to clicking at points.
+        RejectedCase{R"({"cmd":"click","x":1,"y":2,"screenshot":"3"})",
+                     R"(invalid type: string "3", expected i64)"},
+        RejectedCase{R"({"cmd":"scroll","x":1,"screenshot":3})", "missing field `y`"},
+        RejectedCase{R"({"cmd":"drag","fromX":1,"fromY":2,"toX":3,"toY":4,"screenshot":1.5})",
+                     "invalid type: floating point `1.5`, expected i64"},
         RejectedCase{R"({"cmd":"click","x":1,"y":2,"count":-1})",
                      "invalid value: integer `-1`, expected u8"},
         RejectedCase{R"({"cmd":"scroll","x":0,"y":0,"dy":3000000000})",

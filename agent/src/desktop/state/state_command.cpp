@@ -154,12 +154,16 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
 
   ImageHandle picture;
+  std::optional<ScreenshotSpace> space;
   const std::vector<PasswordManagerArea>& hidden_areas = window_list.password_manager_areas;
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, shown, request.max_edge);
     auto image = capture_image(context, *display, size, hidden_areas, capture_limit, region);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
+    space = ScreenshotSpace{display->bounds,
+                            static_cast<double>(platform.screen_capture.image_width(picture)),
+                            static_cast<double>(platform.screen_capture.image_height(picture))};
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;
@@ -202,6 +206,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   context.snapshot.digest = digest;
   context.snapshot.walked_area = visible;
   context.snapshot.walked_max_elements = request.max_elements;
+  context.snapshot.screenshot = space;
   return json::Value(std::move(result));
 }
 
