@@ -27,7 +27,7 @@ Outcome run_find(AgentContext& context, const FindCommand& request) {
 
   json::Object result;
   if (walk) {
-    result.set("elements", std::move(walk->collection.elements));
+    result.set("elements", elements_json(std::move(walk->collection.elements)));
     if (walk->collection.truncated) result.set("elementsTruncated", true);
     if (walk->window) result.set("window", std::move(*walk->window));
   } else {

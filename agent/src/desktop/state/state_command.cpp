@@ -29,12 +29,12 @@ AgentError not_found(std::string message) {
   return {ErrorCode::kNotFound, std::move(message)};
 }
 
-// Adds "elements", "elementsTruncated", "webAreaBuilding" and "window" from the frontmost
-// application's tree, restricted to the chosen display, and the listed
-// elements' references to `references`. Gives the screen's digest.
+// Lists the elements of the frontmost application's tree, restricted to the chosen display,
+// into `listed` and their references into `references`, and adds "elementsTruncated",
+// "webAreaBuilding" and "window". Gives the screen's digest.
 std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
-                           json::Object& result) {
+                           std::vector<ListedElement>& listed, json::Object& result) {
   auto walk = walk_frontmost(
       context.platform.accessibility, pid, context.tree_requests, visible, max_elements,
       // The frontmost application is no password manager, or there would be no walk.
@@ -43,30 +43,25 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
       references, context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
-  if (!walk) {
-    result.set("elements", json::Array());
-    return digest;
-  }
-  result.set("elements", std::move(walk->collection.elements));
+  if (!walk) return digest;
+  listed = std::move(walk->collection.elements);
   if (walk->collection.truncated) result.set("elementsTruncated", true);
   if (walk->web_area_building) result.set("webAreaBuilding", true);
   if (walk->window) result.set("window", std::move(*walk->window));
   return digest;
 }
 
-// The screenshot of `picture`, which shows `shown` (global points), with the listed elements of
-// `result` marked on it, none over `password_manager_areas`; the numbers whose label could not
-// be drawn go to "unmarked".
+// The screenshot of `picture`, which shows `shown` (global points), with the `listed` elements
+// marked on it, none over `password_manager_areas`; the numbers whose label could not be drawn go
+// to "unmarked".
 Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Rect& shown,
+                        std::span<const ListedElement> listed,
                         std::span<const PasswordManagerArea> password_manager_areas,
                         json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
-  const json::Value* elements = result.find("elements");
-  const std::vector<ElementMark> marks =
-      elements != nullptr ? element_marks(elements->as_array(), shown, width, height)
-                          : std::vector<ElementMark>{};
+  const std::vector<ElementMark> marks = element_marks(listed, shown, width, height);
   std::vector<PixelRect> keep_clear;
   for (const PasswordManagerArea& area : password_manager_areas) {
     keep_clear.push_back(to_pixels(area.visible, shown, width, height));
@@ -181,11 +176,14 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
 
   const Pid pid = frontmost ? frontmost->pid : 0;
   std::vector<ElementHandle> references;
+  // Nothing when the elements were not read; empty for an application that exposes none.
+  std::optional<std::vector<ListedElement>> listed;
   std::optional<std::uint64_t> digest;
   const Rect& visible = shown;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
-    digest = add_elements(context, pid, visible, request.max_elements, references, result);
+    listed.emplace();
+    digest = add_elements(context, pid, visible, request.max_elements, references, *listed, result);
   }
   // A stopped state leaves the previous snapshot in force, as a failed one does.
   if (stop_requested(context)) {
@@ -193,14 +191,17 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
-    Outcome screenshot =
-        mark_screenshot(context, std::move(picture), shown, hidden_areas, result, request.quality);
+    Outcome screenshot = mark_screenshot(
+        context, std::move(picture), shown,
+        listed ? std::span<const ListedElement>(*listed) : std::span<const ListedElement>(),
+        hidden_areas, result, request.quality);
     if (!screenshot.ok()) return std::move(screenshot).error();
     result.set("screenshot", std::move(screenshot).value());
   }
 
   if (region) result.set("region", frame_json(*region));
   // Nothing fails from here on.
+  if (listed) result.set("elements", elements_json(std::move(*listed)));
   result.set("snapshot", replace_snapshot(context, pid));
   context.snapshot.elements = std::move(references);
   context.snapshot.digest = digest;
