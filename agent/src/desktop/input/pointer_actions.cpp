@@ -150,7 +150,9 @@ Outcome drag(AgentContext& context, const DragCommand& command, const EventPause
   const std::uint64_t flags = modifiers.value();
   auto ends = drag_ends(context, command);
   if (!ends.ok()) return std::move(ends).error();
-  const auto [start, end] = ends.value();
+  // Named points, not a structured binding: Clang 14 (the fuzz build) lets no lambda capture one.
+  const Point start = ends.value().first;
+  const Point end = ends.value().second;
   const std::optional<Pid> process = background_process(command.background);
   if (auto refusal = guard_action(context, start, process)) return std::move(*refusal);
   // A drag must not drop anything onto a password manager's window.
