@@ -1,11 +1,12 @@
 // The menu command on the simulated Mac: the menu bar listed as a tree, items pressed along
 // their path, and the refusals (a disabled item, a missing one, a password manager in front).
 
+#include "desktop/menus/menu_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "desktop/menus/menu_command.h"
 #include "json/writer.h"
 #include "request_exchange.h"
 
@@ -92,7 +93,8 @@ TEST(MenuCommand, ListsTheMenuBarAndPressesItemsAlongTheirPath) {
 
 // A chain of menus nested `levels` deep below the menu bar: L1 > L2 > ...
 std::string nested_menus(int levels) {
-  std::string elements = R"({"id": "bar", "attributes": {"AXRole": "AXMenuBar", "AXChildren": [{"ref": "i1"}]}})";
+  std::string elements =
+      R"({"id": "bar", "attributes": {"AXRole": "AXMenuBar", "AXChildren": [{"ref": "i1"}]}})";
   for (int level = 1; level <= levels; ++level) {
     const std::string n = std::to_string(level);
     const std::string children =
@@ -101,12 +103,14 @@ std::string nested_menus(int levels) {
                 (level == 1 ? "AXMenuBarItem" : "AXMenuItem") + R"(", "AXTitle": "L)" + n +
                 R"(", "AXEnabled": true)" + children + "}}";
     if (level < levels) {
-      elements += R"(, {"id": "m)" + n + R"(", "attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "i)" +
+      elements += R"(, {"id": "m)" + n +
+                  R"(", "attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "i)" +
                   std::to_string(level + 1) + R"("}]}})";
     }
   }
   return R"({"apps": [{"pid": 10, "name": "Editor", "ax": {"attributes": {"AXMenuBar": {"ref": "bar"}}}}],
-    "frontmost": 10, "elements": [)" + elements + "]}";
+    "frontmost": 10, "elements": [)" +
+         elements + "]}";
 }
 
 // The listing goes down to kMaxMenuDepth levels and says when a deeper menu was left out.
@@ -120,8 +124,9 @@ TEST(MenuCommand, ListsMenusDownToTheDepthBound) {
       ++listed;
     }
     EXPECT_EQ(listed, desktop::kMaxMenuDepth) << answer;
-    EXPECT_NE(answer.find(levels > desktop::kMaxMenuDepth ? "\"truncated\":true" : "\"truncated\":false"),
-              std::string::npos)
+    EXPECT_NE(
+        answer.find(levels > desktop::kMaxMenuDepth ? "\"truncated\":true" : "\"truncated\":false"),
+        std::string::npos)
         << answer;
   }
 }

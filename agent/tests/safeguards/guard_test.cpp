@@ -119,8 +119,8 @@ TEST(Guard, AWindowHoldsItsLeftAndTopEdgesOnly) {
     bool refused;
   };
   const Case cases[] = {
-      {{0, 0}, true},       {{99.99, 99.99}, true}, {{100, 50}, false},
-      {{50, 100}, false},   {{-0.01, 50}, false},   {{50, -0.01}, false},
+      {{0, 0}, true},     {{99.99, 99.99}, true}, {{100, 50}, false},
+      {{50, 100}, false}, {{-0.01, 50}, false},   {{50, -0.01}, false},
   };
   for (const bool answers : {true, false}) {
     std::string scene(kScene);

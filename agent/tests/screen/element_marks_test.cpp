@@ -23,7 +23,8 @@ std::string label_corner(const PixelRect& frame, const std::vector<PixelRect>& k
   // pixel away from the frame's outline.
   const auto filled = [&](long x, long y) {
     const std::uint8_t* p =
-        &image.pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3];
+        &image
+             .pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3];
     return p[0] == kMarkColour.r && p[1] == kMarkColour.g && p[2] == kMarkColour.b;
   };
   std::string corner = "none";
