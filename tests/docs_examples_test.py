@@ -138,6 +138,20 @@ class DocsExamplesTest(unittest.TestCase):
                     self.assertEqual(errors, [], f"{path.name}: {line}")
         self.assertGreaterEqual(count, 20)
 
+    def test_the_commands_are_those_of_the_schema(self):
+        schema = json.loads((ROOT / "docs" / "protocol.schema.json").read_text(encoding="utf-8"))
+        commands = [schema["$defs"][branch["$ref"].split("/")[-1]]["properties"]["cmd"]["const"]
+                    for branch in schema["$defs"]["request"]["oneOf"]]
+        protocol = (ROOT / "docs" / "protocol.md").read_text(encoding="utf-8")
+        self.assertIn(f"must be one of the {len(commands)} below", protocol)
+        for command in commands:
+            self.assertIn(f"### `{command}`", protocol.replace("### `press` and `setValue`",
+                                                               "### `press`\n### `setValue`"))
+        # Members a command does not know are ignored; wait then answers at once.
+        run = run_agent(None, [json.dumps({"cmd": c, "timeoutMs": 0}) for c in commands])
+        for command, line in zip(commands, run.stdout.splitlines()):
+            self.assertNotIn("Unknown command", line, command)
+
     def test_every_scene_shown_loads(self):
         count = 0
         for path in documents():

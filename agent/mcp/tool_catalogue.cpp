@@ -121,6 +121,15 @@ json::Object input_schema(const Tool& tool) {
   return schema;
 }
 
+// The screenshot a model was shown has its own pixels, fewer than the display's points on a
+// large display: it may point in them and let the server convert.
+Argument screenshot_space() {
+  return {"screenshot",
+          "The `snapshot` number of the latest state: x and y are then pixels of that state's "
+          "screenshot (as you see them in the picture) instead of screen points, converted by "
+          "the server"};
+}
+
 Argument background() {
   return {"background", "Deliver to this window without bringing it forward or moving the pointer"};
 }
@@ -183,7 +192,8 @@ std::vector<Tool> make_tools() {
       "latest state. Frames and positions are in " +
           points +
           "; a screenshot pixel maps to the reported display's bounds scaled by the display "
-          "width over the screenshot width.",
+          "width over the screenshot width. click, scroll and drag take screenshot pixels as they "
+          "are when given `screenshot` (this state's `snapshot` number): the server converts.",
       kReads,
       {
           {"screenshot", "Include the screenshot"},
@@ -209,13 +219,15 @@ std::vector<Tool> make_tools() {
       "Click",
       "Click at a point or on an element. Give either `x` and `y` in " + points +
           ", or `element` and `snapshot` from the latest state (the click lands in "
-          "the centre of the element's current frame)." +
-          " Answers the point clicked.",
+          "the centre of the element's current frame). With `screenshot`, `x` and `y` are "
+          "pixels of the latest state's screenshot. Answers the point clicked, in screen "
+          "points.",
       acts(true, false),
       plus(place(points), {{"button", "Mouse button"},
                            {"count",
                             "Clicks in a row: 1, 2 for a double click, 3 (0 counts as 1, above 3 "
                             "as 3)"},
+                           screenshot_space(),
                            background()}),
   });
   list.push_back(Tool{
@@ -224,12 +236,15 @@ std::vector<Tool> make_tools() {
       "Drag",
       "Press the left button at (`fromX`, `fromY`), move to (`toX`, `toY`) and release; all "
       "in " +
-          points + ".",
+          points + ", or with `screenshot` all in pixels of the latest state's screenshot.",
       acts(true, false),
       {{"fromX", "Start, horizontal"},
        {"fromY", "Start, vertical"},
        {"toX", "End, horizontal"},
        {"toY", "End, vertical"},
+       {"screenshot",
+        "The `snapshot` number of the latest state: all four are then pixels of that state's "
+        "screenshot instead of screen points, converted by the server"},
        background()},
   });
   list.push_back(Tool{
@@ -238,10 +253,13 @@ std::vector<Tool> make_tools() {
       "Scroll",
       "Scroll at a point or over an element, by lines. Give either `x` and `y` "
       "in " +
-          points + ", or `element` and `snapshot` from the latest state.",
+          points +
+          ", or `element` and `snapshot` from the latest state. With `screenshot`, `x` and `y` "
+          "are pixels of the latest state's screenshot.",
       acts(false, false),
       plus(place(points), {{"dx", "Lines to scroll horizontally"},
                            {"dy", "Lines to scroll vertically"},
+                           screenshot_space(),
                            background()}),
   });
   list.push_back(Tool{

@@ -14,6 +14,15 @@
 
 namespace ombrix {
 
+// The screenshot of a state: the display it shows, in global screen points, and its size in
+// pixels. A pixel (x, y) of it is the point display.x + x * display.width / width, and likewise
+// down.
+struct ScreenshotSpace {
+  desktop::Rect display;
+  double width = 0;
+  double height = 0;
+};
+
 struct Snapshot {
   std::vector<desktop::ElementHandle> elements;
   std::uint64_t number = 0;
@@ -24,6 +33,9 @@ struct Snapshot {
   std::optional<std::uint64_t> digest;
   desktop::Rect walked_area;
   std::uint64_t walked_max_elements = 0;
+  // What screenshot coordinates of this state are converted through; nothing without a
+  // screenshot.
+  std::optional<ScreenshotSpace> screenshot;
 };
 
 }  // namespace ombrix

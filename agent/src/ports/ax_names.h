@@ -31,6 +31,8 @@ inline constexpr char kMenuBar[] = "AXMenuBar";
 inline constexpr char kMenuItemMarkChar[] = "AXMenuItemMarkChar";
 inline constexpr char kMenuItemCmdChar[] = "AXMenuItemCmdChar";
 inline constexpr char kMenuItemCmdModifiers[] = "AXMenuItemCmdModifiers";
+inline constexpr char kMenuItemCmdGlyph[] = "AXMenuItemCmdGlyph";
+inline constexpr char kMenuItemCmdVirtualKey[] = "AXMenuItemCmdVirtualKey";
 // Of a window.
 inline constexpr char kMinimized[] = "AXMinimized";
 inline constexpr char kCloseButton[] = "AXCloseButton";

@@ -27,8 +27,18 @@ struct PointTarget {
   bool operator==(const PointTarget&) const = default;
 };
 
+// A place in pixels of the screenshot of the state numbered `screenshot`, which the agent
+// converts to global screen points through that screenshot's display.
+struct PixelTarget {
+  double x = 0.0;
+  double y = 0.0;
+  std::int64_t screenshot = 0;
+
+  bool operator==(const PixelTarget&) const = default;
+};
+
 // Where a click or scroll lands.
-using Target = std::variant<ElementTarget, PointTarget>;
+using Target = std::variant<ElementTarget, PointTarget, PixelTarget>;
 
 // The "background" member: deliver to a window without bringing it forward.
 struct WindowTarget {
@@ -86,6 +96,8 @@ struct DragCommand {
   double to_x = 0.0;
   double to_y = 0.0;
   std::optional<WindowTarget> background;
+  // Both ends are pixels of the screenshot of the state with this snapshot number.
+  std::optional<std::int64_t> screenshot;
 
   bool operator==(const DragCommand&) const = default;
 };

@@ -115,6 +115,7 @@ struct Field {
   std::optional<double> minimum;
   std::optional<double> maximum;
   std::optional<double> greater_than;
+  bool bounds_on_line = true;
   PlaceForm place = PlaceForm::kNone;
 
   constexpr Field at_least(double bound) const {
@@ -125,6 +126,12 @@ struct Field {
   constexpr Field at_most(double bound) const {
     Field copy = *this;
     copy.maximum = bound;
+    return copy;
+  }
+  // Bounds for models only: the line protocol takes any value.
+  constexpr Field for_models_only() const {
+    Field copy = *this;
+    copy.bounds_on_line = false;
     return copy;
   }
   constexpr Field above(double bound) const {
@@ -207,6 +214,14 @@ inline constexpr std::array kPointTargetFields = {
     place_field<&PointTarget::x>("x", PlaceForm::kPoint),
     place_field<&PointTarget::y>("y", PlaceForm::kPoint),
 };
+// The point form with `screenshot`: x and y are then that screenshot's pixels. Described as an
+// optional member of its own (kScreenshotField), since x and y are the point form's.
+inline constexpr std::array kPixelTargetFields = {
+    required_field<&PixelTarget::x>("x"),
+    required_field<&PixelTarget::y>("y"),
+    required_field<&PixelTarget::screenshot>("screenshot"),
+};
+inline constexpr auto kScreenshotField = field<&DragCommand::screenshot>("screenshot");
 
 // The members of each command, in declared order; click and scroll take their place from the
 // members they do not claim themselves.
@@ -224,7 +239,7 @@ constexpr std::array<Field<StateCommand>, 8> fields_of(const StateCommand*) {
       field<&StateCommand::elements>("elements"),
       field<&StateCommand::max_edge>("maxEdge"),
       // Passed to the encoder unchanged on the line; ombrix-mcp holds a model to the range.
-      field<&StateCommand::quality>("quality").at_least(0).at_most(1),
+      field<&StateCommand::quality>("quality").at_least(0).at_most(1).for_models_only(),
       field<&StateCommand::max_elements>("maxElements"),
       field<&StateCommand::display>("display"),
       field<&StateCommand::window>("window"),
@@ -244,11 +259,11 @@ constexpr std::array<Field<ClickCommand>, 3> fields_of(const ClickCommand*) {
   };
 }
 
-constexpr std::array<Field<DragCommand>, 5> fields_of(const DragCommand*) {
+constexpr std::array<Field<DragCommand>, 6> fields_of(const DragCommand*) {
   return {
       required_field<&DragCommand::from_x>("fromX"), required_field<&DragCommand::from_y>("fromY"),
       required_field<&DragCommand::to_x>("toX"),     required_field<&DragCommand::to_y>("toY"),
-      field<&DragCommand::background>("background"),
+      field<&DragCommand::background>("background"), kScreenshotField,
   };
 }
 

@@ -23,6 +23,7 @@ void describe(const std::array<fields::Field<Struct>, count>& fields,
     member.minimum = field.minimum;
     member.maximum = field.maximum;
     member.greater_than = field.greater_than;
+    member.bounds_on_line = field.bounds_on_line;
     member.choices = field.choices;
     out.push_back(std::move(member));
   }
@@ -34,6 +35,7 @@ std::vector<MemberDescription> members_of() {
   if constexpr (fields::HasTarget<Struct>) {
     describe(fields::kElementTargetFields, members);
     describe(fields::kPointTargetFields, members);
+    describe(std::array{fields::kScreenshotField}, members);
   }
   describe(fields::kFieldsOf<Struct>, members);
   return members;

@@ -43,6 +43,9 @@ struct MemberDescription {
   std::optional<double> minimum;
   std::optional<double> maximum;
   std::optional<double> greater_than;
+  // Whether the line protocol holds a request to those bounds too; it passes `quality` to the
+  // encoder whatever it is.
+  bool bounds_on_line = true;
   std::span<const std::string_view> choices;
 };
 

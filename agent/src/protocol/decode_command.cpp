@@ -11,15 +11,24 @@
 namespace ombrix {
 namespace {
 
-// The element form is tried first; why either form failed is not reported.
-std::optional<Target> decode_target(json::Object& members) {
+// The element form is tried first; why either form failed is not reported. A point with a
+// `screenshot` must decode as pixels: falling back to points would click elsewhere.
+std::variant<Target, DecodeError> decode_target(json::Object& members) {
   ElementTarget element;
   if (!fields::decode_fields(members, fields::kElementTargetFields, element, nullptr)) {
     return element;
   }
+  const json::Value* screenshot = members.find("screenshot");
+  if (screenshot != nullptr && !screenshot->is_null()) {
+    PixelTarget pixel;
+    if (Fault fault = fields::decode_fields(members, fields::kPixelTargetFields, pixel, nullptr)) {
+      return DecodeError{std::move(*fault)};
+    }
+    return pixel;
+  }
   PointTarget point;
   if (!fields::decode_fields(members, fields::kPointTargetFields, point, nullptr)) return point;
-  return std::nullopt;
+  return DecodeError{"data did not match any variant of untagged enum Target"};
 }
 
 template <class Struct>
@@ -32,9 +41,9 @@ DecodeResult decode_as(json::Object& request) {
     return DecodeError{std::move(*fault)};
   }
   if constexpr (kHasTarget) {
-    std::optional<Target> target = decode_target(target_members);
-    if (!target) return DecodeError{"data did not match any variant of untagged enum Target"};
-    command.target = *target;
+    std::variant<Target, DecodeError> target = decode_target(target_members);
+    if (auto* error = std::get_if<DecodeError>(&target)) return std::move(*error);
+    command.target = std::get<Target>(target);
   }
   return Command{std::move(command)};
 }

@@ -34,7 +34,7 @@ Action scroll_at(PointTarget point, std::optional<WindowTarget> background = std
 Action drag_between(PointTarget from, PointTarget to,
                     std::optional<WindowTarget> background = std::nullopt) {
   return [=](AgentContext& c, const desktop::EventPause& p) {
-    return desktop::drag(c, DragCommand{from.x, from.y, to.x, to.y, background}, p);
+    return desktop::drag(c, DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt}, p);
   };
 }
 Action key_press(std::optional<WindowTarget> background = std::nullopt) {

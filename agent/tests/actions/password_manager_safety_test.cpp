@@ -146,7 +146,8 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
       case 2: {
         const PointTarget from = point();
         const PointTarget to = point();
-        outcome = desktop::drag(context(), DragCommand{from.x, from.y, to.x, to.y, background},
+        outcome = desktop::drag(context(),
+                                DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt},
                                 counting_pause());
         break;
       }

@@ -123,8 +123,9 @@ TEST_F(StopPointsTest, ClicksStopBetweenClicksAndDragsBetweenSteps) {
   // guard never looked.
   load(kBaseScene);
   attach();
-  EXPECT_EQ(text(desktop::drag(context(), {0, 0, 120, 60, std::nullopt}, stop_after(3))),
-            "failed: Stopped after 1 of 12 drag steps");
+  EXPECT_EQ(
+      text(desktop::drag(context(), {0, 0, 120, 60, std::nullopt, std::nullopt}, stop_after(3))),
+      "failed: Stopped after 1 of 12 drag steps");
   const Lines dragged = event_lines();
   ASSERT_EQ(dragged.size(), 4u);
   EXPECT_EQ(dragged.back(), "2 0,0 b0 s1 tap0");

@@ -130,7 +130,7 @@ TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
       {R"({"name":"click","arguments":[1,2]})", "arguments must be an object"},
       {R"({"name":"click","arguments":{"x":1,"y":2,"cmd":"configure"}})",
        "Invalid arguments for click: there is no argument `cmd`; it takes element, snapshot, x, y, "
-       "button, count, background"},
+       "button, count, screenshot, background"},
       {R"({"name":"apps","arguments":{"maxElement":5}})",
        "Invalid arguments for apps: there is no argument `maxElement`; it takes no arguments"},
       {R"({"name":"click","arguments":{"element":3}})",

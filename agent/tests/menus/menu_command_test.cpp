@@ -131,5 +131,36 @@ TEST(MenuCommand, ListsMenusDownToTheDepthBound) {
   }
 }
 
+// Keys drawn as glyphs (⌫, function keys) leave AXMenuItemCmdChar empty: the glyph names the
+// key, or else the virtual key code; a code alone never makes a character key.
+TEST(MenuCommand, ShortcutsDrawnAsGlyphsAreListed) {
+  expect_exchanges(
+      R"json({
+    "apps": [{"pid": 10, "name": "Editor", "bundleId": "com.example.editor",
+              "ax": {"attributes": {"AXMenuBar": {"ref": "bar"}}}}],
+    "frontmost": 10,
+    "elements": [
+      {"id": "bar", "attributes": {"AXRole": "AXMenuBar", "AXChildren": [{"ref": "edit"}]}},
+      {"id": "edit", "attributes": {"AXRole": "AXMenuBarItem", "AXTitle": "Edit",
+        "AXChildren": [{"ref": "menu"}]}},
+      {"id": "menu", "attributes": {"AXRole": "AXMenu", "AXChildren": [
+        {"attributes": {"AXRole": "AXMenuItem", "AXTitle": "Delete", "AXMenuItemCmdChar": "",
+          "AXMenuItemCmdGlyph": 23, "AXMenuItemCmdVirtualKey": 51, "AXMenuItemCmdModifiers": 0}},
+        {"attributes": {"AXRole": "AXMenuItem", "AXTitle": "Refresh", "AXMenuItemCmdChar": "",
+          "AXMenuItemCmdGlyph": 115, "AXMenuItemCmdModifiers": 8}},
+        {"attributes": {"AXRole": "AXMenuItem", "AXTitle": "Clear", "AXMenuItemCmdChar": "",
+          "AXMenuItemCmdVirtualKey": 117, "AXMenuItemCmdModifiers": 2}},
+        {"attributes": {"AXRole": "AXMenuItem", "AXTitle": "About", "AXMenuItemCmdChar": "",
+          "AXMenuItemCmdVirtualKey": 0, "AXMenuItemCmdModifiers": 0}}]}}
+    ]})json",
+      {{R"({"cmd":"menu"})",
+        R"({"id":null,"ok":true,"result":{"app":{"bundleId":"com.example.editor","name":"Editor","pid":10},"menus":[)"
+        R"({"checked":false,"enabled":true,"items":[)"
+        R"({"checked":false,"enabled":true,"shortcut":{"key":"delete","modifiers":["command"]},"title":"Delete"},)"
+        R"({"checked":false,"enabled":true,"shortcut":{"key":"f5","modifiers":[]},"title":"Refresh"},)"
+        R"({"checked":false,"enabled":true,"shortcut":{"key":"forwarddelete","modifiers":["command","option"]},"title":"Clear"},)"
+        R"({"checked":false,"enabled":true,"title":"About"}],"title":"Edit"}],"truncated":false}})"}});
+}
+
 }  // namespace
 }  // namespace ombrix::actions_test

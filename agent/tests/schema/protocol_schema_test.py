@@ -100,6 +100,11 @@ def main():
             except ValueError as error:
                 faults.append(f"{test}: not a JSON line ({error}): {line[:200]!r}")
                 continue
+            if (command is not None and command not in by_command and isinstance(answer, dict)
+                    and answer.get("ok") is True):
+                faults.append(f"{test}: the agent answers the command {command}, which the "
+                              f"schema does not describe")
+                continue
             fault = first_fault(answer, command)
             if fault is not None:
                 where, message = fault

@@ -160,12 +160,12 @@ TEST(WaitCommandTest, StopsBeforeItsNextPollAndWithinOneElementOfAWalk) {
   EXPECT_EQ(idle.wait(waiting(WaitFor::kChange, 300)), R"({"changed":false,"elapsedMs":300})");
 
   // Every accessibility call takes 400 ms, so one walk would take its whole 2.5 s budget; the
-  // stop asked 1 s into the first ends it at the next element (then the window's title is read).
+  // stop asked 1 s into the first ends it at the next element.
   WaitRun slow(R"(, "axLatencyMs": 400)");
   const std::string answer =
       slow.wait(waiting(WaitFor::kChange, 8000), std::chrono::milliseconds(1000));
   ASSERT_EQ(answer.rfind("failed: Stopped after ", 0), 0u) << answer;
-  EXPECT_LE(std::stol(answer.substr(22)), 1000 + 2 * 400) << answer;
+  EXPECT_LE(std::stol(answer.substr(22)), 1000 + 400) << answer;
 }
 
 }  // namespace

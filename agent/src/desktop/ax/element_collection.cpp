@@ -180,21 +180,8 @@ class Walk {
     references_.push_back(node);
     const bool disabled = bool_from_value(attributes.take(kEnabled)) == false;
     const bool focused = bool_from_value(attributes.take(kFocused)) == true;
-    // Exactly the members this element has, set in key order: each one is appended, and a walk
-    // that lists tens of thousands of elements allocates no more than it keeps.
-    json::Object object;
-    object.reserve(3 + std::size_t{disabled} + std::size_t{focused} +
-                   std::size_t{label.has_value()} + std::size_t{secure} +
-                   std::size_t{value.has_value()});
-    if (disabled) object.set("disabled", true);
-    if (focused) object.set("focused", true);
-    object.set("frame", frame_json(*frame));
-    object.set("id", references_.size());
-    if (label) object.set("label", std::move(*label));
-    object.set("role", role_name(entry->ax_role));
-    if (secure) object.set("secure", true);
-    if (value) object.set("value", std::move(*value));
-    collection_.elements.emplace_back(std::move(object));
+    collection_.elements.push_back({references_.size(), role_name(entry->ax_role), *frame,
+                                    std::move(label), std::move(value), disabled, focused, secure});
     return role;
   }
 
@@ -205,6 +192,31 @@ class Walk {
 };
 
 }  // namespace
+
+json::Value element_json(ListedElement element) {
+  // Exactly the members this element has, set in key order: each one is appended, and a list
+  // of tens of thousands of elements allocates no more than it keeps.
+  json::Object object;
+  object.reserve(3 + std::size_t{element.disabled} + std::size_t{element.focused} +
+                 std::size_t{element.label.has_value()} + std::size_t{element.secure} +
+                 std::size_t{element.value.has_value()});
+  if (element.disabled) object.set("disabled", true);
+  if (element.focused) object.set("focused", true);
+  object.set("frame", frame_json(element.frame));
+  object.set("id", element.id);
+  if (element.label) object.set("label", std::move(*element.label));
+  object.set("role", element.role);
+  if (element.secure) object.set("secure", true);
+  if (element.value) object.set("value", std::move(*element.value));
+  return object;
+}
+
+json::Array elements_json(std::vector<ListedElement> elements) {
+  json::Array array;
+  array.reserve(elements.size());
+  for (ListedElement& element : elements) array.push_back(element_json(std::move(element)));
+  return array;
+}
 
 std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid) {
   PreparedApp app;

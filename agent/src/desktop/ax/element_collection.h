@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +25,28 @@ inline constexpr std::chrono::nanoseconds kWalkTimeBudget =
     std::chrono::seconds(2) + std::chrono::nanoseconds(500'000'000);
 inline constexpr float kAxMessagingTimeout = 1.0F;
 
+// One element the walk lists, kept as a value until the answer is written.
+struct ListedElement {
+  std::uint64_t id = 0;   // its number: its place among the listed references, from 1
+  std::string_view role;  // the answer's role name (role_name), from the table of listed roles
+  Rect frame;
+  std::optional<std::string> label;
+  std::optional<std::string> value;  // never for a secure element
+  bool disabled = false;
+  bool focused = false;
+  bool secure = false;
+  bool operator==(const ListedElement&) const = default;
+};
+
+// {"disabled","focused","frame","id","label","role","secure","value"}: the flags only when
+// set, label and value only when there is one, the frame rounded.
+// Taken by value, so that an answer moves the texts in.
+json::Value element_json(ListedElement element);
+json::Array elements_json(std::vector<ListedElement> elements);
+
 // The walk's output for one state command.
 struct ElementCollection {
-  json::Array elements;
+  std::vector<ListedElement> elements;
   // Set when a limit stopped the walk; nothing is visited after that.
   bool truncated = false;
   // A web area without children was visited: its page may still be being built.

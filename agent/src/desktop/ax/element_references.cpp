@@ -2,6 +2,7 @@
 
 #include "desktop/apps/running_app.h"
 #include "desktop/attributes/attributes.h"
+#include "desktop/capture/screenshot_pixels.h"
 
 namespace ombrix::desktop {
 namespace {
@@ -46,6 +47,9 @@ std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid) {
 
 Result<Point> resolve_point(AgentContext& context, const Target& target) {
   if (const auto* point = std::get_if<PointTarget>(&target)) return Point{point->x, point->y};
+  if (const auto* pixel = std::get_if<PixelTarget>(&target)) {
+    return point_at_pixel(context.snapshot, pixel->screenshot, pixel->x, pixel->y);
+  }
   auto listed = listed_element(context.snapshot, std::get<ElementTarget>(target));
   if (!listed.ok()) return std::move(listed).error();
   if (auto quit = refuse_if_quit(context)) return std::move(*quit);

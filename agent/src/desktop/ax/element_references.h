@@ -16,8 +16,8 @@ namespace ombrix::desktop {
 // one for the frontmost application's process (0 when none). Gives the new number.
 std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid);
 
-// The place a pointer action aims at: a point as given, or the centre of the element's
-// frame read now from the live element.
+// The place a pointer action aims at: a point as given, a screenshot pixel converted to its
+// point, or the centre of the element's frame read now from the live element.
 Result<Point> resolve_point(AgentContext& context, const Target& target);
 
 // The element an element action works on, borrowed from the snapshot (valid until the next

@@ -46,6 +46,13 @@ std::optional<std::uint16_t> key_code_for(std::string_view name) {
   return entry->code;
 }
 
+std::optional<std::string_view> key_name_for_code(std::uint16_t code) {
+  const auto* entry = std::find_if(KEY_CODES.begin(), KEY_CODES.end(),
+                                   [&](const KeyCodeEntry& e) { return e.code == code; });
+  if (entry == KEY_CODES.end()) return std::nullopt;
+  return entry->name;
+}
+
 std::optional<std::uint64_t> modifier_flag_for(std::string_view name) {
   const auto* entry = std::find_if(MODIFIER_FLAGS.begin(), MODIFIER_FLAGS.end(),
                                    [&](const ModifierFlagEntry& e) { return e.name == name; });

@@ -7,6 +7,7 @@
 #include "desktop/apps/running_app.h"
 #include "desktop/attributes/frame.h"
 #include "desktop/ax/element_references.h"
+#include "desktop/capture/screenshot_pixels.h"
 #include "desktop/input/post_event.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
@@ -100,9 +101,27 @@ Outcome click(AgentContext& context, const ClickCommand& command, const EventPau
   return json::Value(std::move(result));
 }
 
+namespace {
+
+// A drag's ends, converted from screenshot pixels when it names a screenshot.
+Result<std::pair<Point, Point>> drag_ends(const AgentContext& context, const DragCommand& command) {
+  if (!command.screenshot) {
+    return std::pair{Point{command.from_x, command.from_y}, Point{command.to_x, command.to_y}};
+  }
+  auto start =
+      point_at_pixel(context.snapshot, *command.screenshot, command.from_x, command.from_y);
+  if (!start.ok()) return std::move(start).error();
+  auto end = point_at_pixel(context.snapshot, *command.screenshot, command.to_x, command.to_y);
+  if (!end.ok()) return std::move(end).error();
+  return std::pair{start.value(), end.value()};
+}
+
+}  // namespace
+
 Outcome drag(AgentContext& context, const DragCommand& command, const EventPause& pause) {
-  const Point start{command.from_x, command.from_y};
-  const Point end{command.to_x, command.to_y};
+  auto ends = drag_ends(context, command);
+  if (!ends.ok()) return std::move(ends).error();
+  const auto [start, end] = ends.value();
   const std::optional<Pid> process = background_process(command.background);
   if (auto refusal = guard_action(context, start, process)) return std::move(*refusal);
   // A drag must not drop anything onto a password manager's window.

@@ -28,12 +28,12 @@ AgentError not_found(std::string message) {
   return {ErrorCode::kNotFound, std::move(message)};
 }
 
-// Adds "elements", "elementsTruncated", "webAreaBuilding" and "window" from the frontmost
-// application's tree, restricted to the chosen display, and the listed
-// elements' references to `references`. Gives the screen's digest.
+// Lists the elements of the frontmost application's tree, restricted to the chosen display,
+// into `listed` and their references into `references`, and adds "elementsTruncated",
+// "webAreaBuilding" and "window". Gives the screen's digest.
 std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
                            std::uint64_t max_elements, std::vector<ElementHandle>& references,
-                           json::Object& result) {
+                           std::vector<ListedElement>& listed, json::Object& result) {
   auto walk = walk_frontmost(
       context.platform.accessibility, pid, context.tree_requests, visible, max_elements,
       // The frontmost application is no password manager, or there would be no walk.
@@ -42,29 +42,24 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
       references, context.call_control);
   const std::uint64_t digest = screen_digest(pid, walk);
   // An application that exposes no accessibility lists no elements: an empty list, not none.
-  if (!walk) {
-    result.set("elements", json::Array());
-    return digest;
-  }
-  result.set("elements", std::move(walk->collection.elements));
+  if (!walk) return digest;
+  listed = std::move(walk->collection.elements);
   if (walk->collection.truncated) result.set("elementsTruncated", true);
   if (walk->web_area_building) result.set("webAreaBuilding", true);
   if (walk->window) result.set("window", std::move(*walk->window));
   return digest;
 }
 
-// The screenshot of `picture` with the listed elements of `result` marked on it, none over
+// The screenshot of `picture` with the `listed` elements marked on it, none over
 // `password_manager_areas`; the numbers whose label could not be drawn go to "unmarked".
 Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const DisplayInfo& display,
+                        std::span<const ListedElement> listed,
                         std::span<const PasswordManagerArea> password_manager_areas,
                         json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
-  const json::Value* elements = result.find("elements");
-  const std::vector<ElementMark> marks =
-      elements != nullptr ? element_marks(elements->as_array(), display.bounds, width, height)
-                          : std::vector<ElementMark>{};
+  const std::vector<ElementMark> marks = element_marks(listed, display.bounds, width, height);
   std::vector<PixelRect> keep_clear;
   for (const PasswordManagerArea& area : password_manager_areas) {
     keep_clear.push_back(to_pixels(area.visible, display.bounds, width, height));
@@ -124,12 +119,16 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
 
   ImageHandle picture;
+  std::optional<ScreenshotSpace> space;
   const std::vector<PasswordManagerArea>& hidden_areas = window_list.password_manager_areas;
   if (request.screenshot) {
     const PixelSize size = screenshot_size(*display, request.max_edge);
     auto image = capture_image(context, *display, size, hidden_areas, capture_limit);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
+    space = ScreenshotSpace{display->bounds,
+                            static_cast<double>(platform.screen_capture.image_width(picture)),
+                            static_cast<double>(platform.screen_capture.image_height(picture))};
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;
@@ -147,11 +146,14 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
 
   const Pid pid = frontmost ? frontmost->pid : 0;
   std::vector<ElementHandle> references;
+  // Nothing when the elements were not read; empty for an application that exposes none.
+  std::optional<std::vector<ListedElement>> listed;
   std::optional<std::uint64_t> digest;
   const Rect& visible = display->bounds;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
-    digest = add_elements(context, pid, visible, request.max_elements, references, result);
+    listed.emplace();
+    digest = add_elements(context, pid, visible, request.max_elements, references, *listed, result);
   }
   // A stopped state leaves the previous snapshot in force, as a failed one does.
   if (stop_requested(context)) {
@@ -159,18 +161,22 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
-    Outcome screenshot = mark_screenshot(context, std::move(picture), *display, hidden_areas,
-                                         result, request.quality);
+    Outcome screenshot = mark_screenshot(
+        context, std::move(picture), *display,
+        listed ? std::span<const ListedElement>(*listed) : std::span<const ListedElement>(),
+        hidden_areas, result, request.quality);
     if (!screenshot.ok()) return std::move(screenshot).error();
     result.set("screenshot", std::move(screenshot).value());
   }
 
   // Nothing fails from here on.
+  if (listed) result.set("elements", elements_json(std::move(*listed)));
   result.set("snapshot", replace_snapshot(context, pid));
   context.snapshot.elements = std::move(references);
   context.snapshot.digest = digest;
   context.snapshot.walked_area = visible;
   context.snapshot.walked_max_elements = request.max_elements;
+  context.snapshot.screenshot = space;
   return json::Value(std::move(result));
 }
 

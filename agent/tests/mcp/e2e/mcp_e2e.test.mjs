@@ -510,11 +510,11 @@ test("closing the input or a signal mid-call stops typing or waiting and ends th
   });
 
 test("a cancelled wait or slow state stops at once and holds no later call", async () => {
-  // Every accessibility round trip takes 250 ms: a state takes seconds.
+  // Every accessibility round trip takes 400 ms: a state takes seconds.
   const calls = { wait: { timeoutMs: 8000, for: "change" }, state: { screenshot: false } };
   for (const tool of Object.keys(calls)) {
     const session = await connect(
-      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 250 } } : {});
+      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 400 } } : {});
     try {
       const controller = new AbortController();
       const running = session.client.callTool({ name: tool, arguments: calls[tool] }, undefined,
@@ -525,7 +525,7 @@ test("a cancelled wait or slow state stops at once and holds no later call", asy
       const started = process.hrtime.bigint();
       assert.equal((await session.call("permissions")).isError, undefined);
       const tookMs = Number(process.hrtime.bigint() - started) / 1e6;
-      assert.ok(tookMs < 500, `${tool}: the next call was answered after ${tookMs} ms`);
+      assert.ok(tookMs < 1000, `${tool}: the next call was answered after ${tookMs} ms`);
     } finally {
       await session.close();
     }
@@ -580,6 +580,20 @@ test("calls piped in faster than they run stop the reading, in bounded memory", 
   // Holds every later call: 300,000 of them would take some 140 MB if all were read and queued.
   raw.send({ jsonrpc: "2.0", id: "w", method: "tools/call",
              params: { name: "wait", arguments: { timeoutMs: 30000, for: "change" } } });
+  const exited = once(raw.child, "exit");
+  try {
+    await piped(raw);
+  } finally {
+    raw.child.kill("SIGTERM");
+  }
+  assert.deepEqual(await exited, [null, "SIGTERM"]);
+  assert.deepEqual(raw.lines, [], "no call is answered");
+});
+
+async function piped(raw) {
+  // What the server holds before: the sanitizers' builds start larger.
+  await new Promise((r) => setTimeout(r, 200));
+  const before = peakMemory(raw.child.pid);
   const total = 300_000;
   let written = 0;
   let bytes = 0;
@@ -598,10 +612,6 @@ test("calls piped in faster than they run stop the reading, in bounded memory", 
   // What the server read: the queue's 256 calls, and what the pipe and its reader hold.
   const taken = bytes - raw.child.stdin.writableLength;
   assert.ok(written < total && taken < 1 << 20, `the server took ${taken} bytes, ${written} calls`);
-  const peak = peakMemory(raw.child.pid);
-  assert.ok(peak < 40 << 20, `peak memory ${peak} bytes`);
-  const exited = once(raw.child, "exit");
-  raw.child.kill("SIGTERM");
-  assert.deepEqual(await exited, [null, "SIGTERM"]);
-  assert.deepEqual(raw.lines, [], "no call is answered");
-});
+  const grown = peakMemory(raw.child.pid) - before;
+  assert.ok(grown < 20 << 20, `peak memory grew by ${grown} bytes`);
+}
