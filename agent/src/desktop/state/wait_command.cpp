@@ -115,7 +115,10 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
       return answer(seen != *baseline, now - start);
     }
     if (now >= deadline) return answer(seen != *baseline, now - start);
-    const steady_clock::time_point next = std::min(polled + kWaitPollInterval, deadline);
+    const steady_clock::duration walked = now - polled;
+    const steady_clock::time_point next = std::min(
+        polled + std::max<steady_clock::duration>(kWaitPollInterval, kWaitPollPerWalk * walked),
+        deadline);
     if (next > now) clock.sleep_for(next - now);
   }
 }
