@@ -102,6 +102,7 @@ void NativeScreenCapture::capture_image(const desktop::ContentFilterHandle& filt
     [stream setWidth:configuration.width];
     [stream setHeight:configuration.height];
     [stream setShowsCursor:configuration.shows_cursor];
+    if (configuration.srgb) [stream setColorSpaceName:kCGColorSpaceSRGB];
     void (^handler)(CGImageRef, NSError*) = Block_copy(^(CGImageRef image, NSError* error) {
       @autoreleasepool {
         completion(desktop::ImageHandle::retain(image, kImageCounting), error_of(error));

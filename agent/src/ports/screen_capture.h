@@ -64,6 +64,8 @@ struct StreamConfiguration {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   bool shows_cursor = false;
+  // colorSpaceName kCGColorSpaceSRGB; otherwise the image is in the display's colour space.
+  bool srgb = false;
 };
 
 // Where JPEG encoding can fail: the data buffer, the image destination, or

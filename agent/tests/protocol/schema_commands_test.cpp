@@ -24,10 +24,13 @@ TEST(ProtocolSchema, DescribesEveryCommandAndNoOther) {
   for (const json::Value& branch :
        definitions.find("request")->as_object().find("oneOf")->as_array()) {
     const std::string& ref = branch.as_object().find("$ref")->as_string();
-    const json::Object& request =
-        definitions.find(ref.substr(ref.rfind('/') + 1))->as_object();
-    described.insert(
-        request.find("properties")->as_object().find("cmd")->as_object().find("const")->as_string());
+    const json::Object& request = definitions.find(ref.substr(ref.rfind('/') + 1))->as_object();
+    described.insert(request.find("properties")
+                         ->as_object()
+                         .find("cmd")
+                         ->as_object()
+                         .find("const")
+                         ->as_string());
   }
   const std::set<std::string> taken(kCommandNames.begin(), kCommandNames.end());
   EXPECT_EQ(described, taken);

@@ -148,6 +148,10 @@ const Handle& handle_of(void* ivar) {
 - (void)setShowsCursor:(BOOL)showsCursor {
   _ombrixShowsCursor = showsCursor;
 }
+// Assigned, not retained, as the property is declared: the names are constants.
+- (void)setColorSpaceName:(CFStringRef)colorSpaceName {
+  _ombrixColorSpaceName = colorSpaceName;
+}
 @end
 
 @implementation SCScreenshotManager
@@ -159,7 +163,9 @@ const Handle& handle_of(void* ivar) {
   auto handler = std::make_shared<BlockCopy<Handler>>(completionHandler);
   capture().capture_image(
       handle_of<desktop::ContentFilterHandle>(contentFilter->_ombrixFilter),
-      {config->_ombrixWidth, config->_ombrixHeight, config->_ombrixShowsCursor != NO},
+      {config->_ombrixWidth, config->_ombrixHeight, config->_ombrixShowsCursor != NO,
+       config->_ombrixColorSpaceName != nullptr &&
+           CFEqual(config->_ombrixColorSpaceName, kCGColorSpaceSRGB)},
       [handler](desktop::ImageHandle image, std::optional<desktop::CaptureError> error) {
         @autoreleasepool {
           CGImageRef platform_image = image ? standin::image_from_handle(image) : nullptr;

@@ -91,7 +91,9 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
     }
   }
   const ContentFilterHandle filter = capture.create_filter(chosen->display, left_out);
-  const StreamConfiguration configuration{size.width, size.height, true};
+  // In sRGB, as the marked picture is drawn: on a wide-gamut display the display's colour space
+  // would give the plain JPEG other numbers than the marked one.
+  const StreamConfiguration configuration{size.width, size.height, true, true};
 
   auto image = await_object<ImageHandle>(
       [&](ImageCompletion handler) {

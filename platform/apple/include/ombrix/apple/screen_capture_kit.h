@@ -57,10 +57,12 @@
   size_t _ombrixWidth;
   size_t _ombrixHeight;
   BOOL _ombrixShowsCursor;
+  CFStringRef _ombrixColorSpaceName;
 }
 - (void)setWidth:(size_t)width;
 - (void)setHeight:(size_t)height;
 - (void)setShowsCursor:(BOOL)showsCursor;
+- (void)setColorSpaceName:(CFStringRef)colorSpaceName;
 @end
 
 @interface SCScreenshotManager : NSObject
