@@ -61,7 +61,8 @@ std::optional<Delivery<HandleType>> await_object(
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size,
                                   std::span<const PasswordManagerArea> password_manager_areas,
-                                  std::chrono::steady_clock::duration limit) {
+                                  std::chrono::steady_clock::duration limit,
+                                  const std::optional<Rect>& area) {
   ScreenCapture& capture = context.platform.screen_capture;
 
   auto content = await_object<ShareableContentHandle>(
@@ -91,9 +92,15 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
     }
   }
   const ContentFilterHandle filter = capture.create_filter(chosen->display, left_out);
+  // The source rectangle is in points from the display's top-left corner.
+  std::optional<Rect> source;
+  if (area) {
+    source =
+        Rect{area->x - display.bounds.x, area->y - display.bounds.y, area->width, area->height};
+  }
   // In sRGB, as the marked picture is drawn: on a wide-gamut display the display's colour space
   // would give the plain JPEG other numbers than the marked one.
-  const StreamConfiguration configuration{size.width, size.height, true, true};
+  const StreamConfiguration configuration{size.width, size.height, true, source, true};
 
   auto image = await_object<ImageHandle>(
       [&](ImageCompletion handler) {
@@ -108,10 +115,11 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
   // (it quit, and the window lingers) is in the picture: painted over here.
   const std::uint64_t width = capture.image_width(picture);
   const std::uint64_t height = capture.image_height(picture);
+  const Rect& pictured = area ? *area : display.bounds;
   std::vector<PixelRect> shown;
-  for (const PasswordManagerArea& area : password_manager_areas) {
-    if (!left_out_ids.contains(area.bundle_id)) {
-      shown.push_back(to_pixels(area.visible, display.bounds, width, height));
+  for (const PasswordManagerArea& hidden_area : password_manager_areas) {
+    if (!left_out_ids.contains(hidden_area.bundle_id)) {
+      shown.push_back(to_pixels(hidden_area.visible, pictured, width, height));
     }
   }
   if (shown.empty()) return picture;
