@@ -152,7 +152,9 @@ std::optional<std::string> fit_arguments(const Tool& tool, json::Object& request
   }
   for (const std::string& name : nulls) request.erase(name);
   const std::span<const MemberDescription> members = command_members(*command_index(tool.command));
-  for (const auto& [name, value] : request) {
+  for (const auto& entry : request) {
+    // Clang before 16 cannot capture a structured binding.
+    const std::string& name = entry.first;
     const auto offered =
         std::find_if(tool.arguments.begin(), tool.arguments.end(),
                      [&](const Argument& argument) { return argument.member == name; });

@@ -84,6 +84,14 @@ TEST(WaitCommandTest, AnswersWhatHappenedAndWhen) {
        R"({"changed":false,"elapsedMs":500})"},
       {"no change, no time", "", waiting(WaitFor::kChange, 0),
        R"({"changed":false,"elapsedMs":0})"},
+      // The last poll comes at the timeout itself, not at the next 100 ms step past it.
+      {"a timeout between two polls", "", waiting(WaitFor::kChange, 150),
+       R"({"changed":false,"elapsedMs":150})"},
+      // Compared with the screen state's own listing: a change made before the wait began is
+      // a change, seen by the first poll.
+      {"a change between the state and the wait",
+       R"({"before": 2, "element": {"id": "editor.window", "attributes": {"AXTitle": "Doc 2"}}})",
+       waiting(WaitFor::kChange), R"({"changed":true,"elapsedMs":0})"},
       {"the frontmost application changes", R"({"during": 2, "atMs": 150, "front": 20})",
        waiting(WaitFor::kChange), R"({"changed":true,"elapsedMs":200})"},
       // Changes at 100 and 250 ms, then quiet: stable 300 ms after the last one was seen.
@@ -122,6 +130,9 @@ TEST(WaitCommandTest, RefusesWhatStateWouldNotShowAndRequestsOutOfRange) {
   EXPECT_EQ(run.wait(older), "stale: Element numbers belong to an older screen state");
   older.snapshot = 1;
   EXPECT_EQ(run.wait(older), R"({"changed":false,"elapsedMs":2000})");
+  // 30000 is the bound itself, allowed for either member.
+  EXPECT_EQ(run.wait(waiting(WaitFor::kChange, 30'000)), R"({"changed":false,"elapsedMs":30000})");
+  EXPECT_EQ(run.wait(waiting(WaitFor::kStable, 0, 30'000)), R"({"changed":false,"elapsedMs":0})");
   EXPECT_EQ(run.wait(waiting(WaitFor::kChange, 30'001)),
             "bad_request: timeoutMs and stableMs must be from 0 to 30000");
   EXPECT_EQ(run.wait(waiting(WaitFor::kStable, 100, 30'001)),
