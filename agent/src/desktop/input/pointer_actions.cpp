@@ -121,7 +121,9 @@ Result<std::pair<Point, Point>> drag_ends(const AgentContext& context, const Dra
 Outcome drag(AgentContext& context, const DragCommand& command, const EventPause& pause) {
   auto ends = drag_ends(context, command);
   if (!ends.ok()) return std::move(ends).error();
-  const auto [start, end] = ends.value();
+  // Named copies: a lambda below captures them, which structured bindings do not allow yet.
+  const Point start = ends.value().first;
+  const Point end = ends.value().second;
   const std::optional<Pid> process = background_process(command.background);
   if (auto refusal = guard_action(context, start, process)) return std::move(*refusal);
   // A drag must not drop anything onto a password manager's window.
