@@ -447,8 +447,7 @@ desktop::ElementAtPosition AtspiAccessibility::copy_element_at_position(
   const auto px = static_cast<double>(x);
   const auto py = static_cast<double>(y);
   for (const DesktopWindow& window : on_screen_windows(x_)) {
-    const desktop::Rect& r = window.bounds;
-    if (px < r.x || py < r.y || px >= r.x + r.width || py >= r.y + r.height) continue;
+    if (!window.bounds.contains({px, py})) continue;
     if (window.pid <= 0) return {desktop::kAxNoValue, {}};
     ElementHandle application = create_application(window.pid);
     if (!application) return {desktop::kAxNoValue, {}};

@@ -33,10 +33,6 @@ json::Value loggable(const desktop::PlatformValue& value) {
   return json::Object{};
 }
 
-bool contains(const desktop::Rect& rect, double x, double y) {
-  return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-}
-
 }  // namespace
 
 json::Object SimulatedMac::element_record(std::string_view kind, const SimElement& element) {
@@ -313,7 +309,7 @@ desktop::ElementAtPosition SimulatedMac::copy_element_at_position(
       if (!layer || !layer->number() || layer->number()->to_int64() != 0) continue;
       if (!owner || !owner->number() || !owner->number()->to_int64() || !bounds) continue;
       const std::optional<desktop::Rect> rect = rect_from_dictionary(*bounds);
-      if (!rect || !contains(*rect, static_cast<double>(x), static_cast<double>(y))) continue;
+      if (!rect || !rect->contains({static_cast<double>(x), static_cast<double>(y)})) continue;
       const auto pid = static_cast<desktop::Pid>(*owner->number()->to_int64());
       // The application under the point is the one asked.
       const AxError refused =

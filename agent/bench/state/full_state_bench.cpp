@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "adapters/simulated_mac/capture/jpeg_encoder.h"
 #include "adapters/simulated_mac/capture/screen_renderer.h"
@@ -191,6 +192,21 @@ BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
 
 // The same picture with the crowded state's marks drawn on it once, then encoded: next to
 // BM_EncodeJpeg, what the marks cost the encoder alone, drawing left out.
+// The numbers and frames of a state answer's elements.
+std::vector<desktop::ListedElement> listed_in(const json::Value& result) {
+  std::vector<desktop::ListedElement> listed;
+  for (const json::Value& element : result.as_object().find("elements")->as_array()) {
+    const json::Object& object = element.as_object();
+    const json::Object& frame = object.find("frame")->as_object();
+    desktop::ListedElement entry;
+    entry.id = object.find("id")->as_unsigned();
+    entry.frame = {frame.find("x")->to_double(), frame.find("y")->to_double(),
+                   frame.find("width")->to_double(), frame.find("height")->to_double()};
+    listed.push_back(std::move(entry));
+  }
+  return listed;
+}
+
 void BM_EncodeMarkedJpeg(benchmark::State& state) {
   Fixture crowded(crowded_scene());
   StateCommand listing;
@@ -201,8 +217,8 @@ void BM_EncodeMarkedJpeg(benchmark::State& state) {
     return;
   }
   sim::RgbImage image = crowded.render();
-  const auto marks = desktop::element_marks(outcome->as_object().find("elements")->as_array(),
-                                            {0, 0, 1280, 800}, image.width, image.height);
+  const auto marks =
+      desktop::element_marks(listed_in(*outcome), {0, 0, 1280, 800}, image.width, image.height);
   desktop::draw_marks(desktop::PixelView::of(image), marks, {});
   encode_each_iteration(state, image);
   state.counters["marks"] = static_cast<double>(marks.size());

@@ -57,6 +57,11 @@ struct Rect {
   double width = 0;
   double height = 0;
   bool operator==(const Rect&) const = default;
+  // Whether `point` lies inside, the right and bottom edges left out as a pixel grid has them:
+  // of two rectangles side by side, a point on their common edge is in one of them only.
+  bool contains(Point point) const {
+    return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
+  }
 };
 
 using PlatformArray = std::vector<PlatformValue>;

@@ -73,7 +73,7 @@ struct Walked {
   std::vector<ElementHandle> references;
 
   std::string elements_json() const {
-    return json::to_compact_string(json::Value(collection.elements));
+    return json::to_compact_string(json::Value(desktop::elements_json(collection.elements)));
   }
 };
 

@@ -25,9 +25,8 @@ std::vector<std::string> titles_of_references(sim::SimulatedMac& mac, const Walk
 
 std::vector<std::string> labels_of_elements(const Walked& walked) {
   std::vector<std::string> labels;
-  for (const json::Value& element : walked.collection.elements) {
-    const json::Value* label = element.as_object().find("label");
-    labels.push_back(label ? label->as_string() : "?");
+  for (const ListedElement& element : walked.collection.elements) {
+    labels.push_back(element.label.value_or("?"));
   }
   return labels;
 }
@@ -49,7 +48,7 @@ TEST(Walk, PreOrderWithIdsMatchingReferences) {
   EXPECT_EQ(labels_of_elements(walked), order);
   EXPECT_EQ(titles_of_references(mac, walked), order);
   for (std::size_t i = 0; i < walked.collection.elements.size(); ++i) {
-    EXPECT_EQ(walked.collection.elements[i].as_object().find("id")->as_unsigned(), i + 1);
+    EXPECT_EQ(walked.collection.elements[i].id, i + 1);
   }
   EXPECT_FALSE(walked.collection.truncated);
 }

@@ -181,6 +181,54 @@ TEST_F(DesktopAgentTest, StateListsTheFormAndPaintsOverThePasswordManager) {
   EXPECT_FALSE(near(region(member(save, "frame")), region(member(*form_window, "bounds")), 1));
 }
 
+// A password manager's window behind a large form: what the form covers of it shows the form,
+// and the form's elements there are marked like every other one.
+TEST_F(DesktopAgentTest, MarksAreDrawnOverTheCoveredPartOfAPasswordManagersWindow) {
+  LaunchedApp vault({"sh", "-c", "exec " + kVaultCommand});
+  ASSERT_TRUE(agent_.state_when(
+      [&](const json::Value& state) { return frontmost_pid(state) == vault.pid(); }));
+  LaunchedApp form({"yad", "--form", "--class=Big", "--title=Big", "--geometry=1200x700+10+10",
+                    "--columns=3", "--field=A", "--field=B", "--field=C", "--field=D", "--field=E",
+                    "--field=F", "--field=G", "--field=H", "--field=I", "--field=J", "--field=K",
+                    "--field=L", "--button=Done:0"});
+  const std::optional<json::Value> listed = agent_.state_when([&](const json::Value& state) {
+    return frontmost_pid(state) == form.pid() && find_element(state, "TextField", "L") &&
+           window_of(state, vault.pid()) != nullptr;
+  });
+  ASSERT_TRUE(listed) << "the form never came up in front of the vault";
+  const json::Value vault_bounds = member(*window_of(*listed, vault.pid()), "bounds");
+
+  agent_.result(R"({"cmd":"configure","passwordManagers":["vault"]})");
+  const json::Value state =
+      agent_.result(R"({"cmd":"state","marks":true,"quality":1,"maxEdge":1280})");
+  EXPECT_EQ(state.as_object().find("unmarked"), nullptr)
+      << json::to_compact_string(state).substr(0, 300);
+  const auto image = decode_jpeg(*decode_base64(text(member(state, "screenshot"), "b64")));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 1280U);
+  // Every element whose top-left label lies over the vault's window has it drawn there.
+  const auto over_vault = [&](double x, double y) {
+    return x >= number(vault_bounds, "x") && y >= number(vault_bounds, "y") &&
+           x + 20 <= number(vault_bounds, "x") + number(vault_bounds, "width") &&
+           y + 14 <= number(vault_bounds, "y") + number(vault_bounds, "height");
+  };
+  int checked = 0;
+  for (const json::Value& element : elements_of(state)) {
+    const json::Value& frame = member(element, "frame");
+    const double x = number(frame, "x");
+    const double y = number(frame, "y");
+    if (!over_vault(x, y)) continue;
+    ++checked;
+    const sim::Rgb fill =
+        mean_colour(*image, static_cast<std::size_t>(x) + 2, static_cast<std::size_t>(y) + 12,
+                    static_cast<std::size_t>(x) + 8, static_cast<std::size_t>(y) + 14);
+    EXPECT_GT(fill.r, fill.g + 100) << "no mark on element " << number(element, "id");
+  }
+  EXPECT_GT(checked, 0) << "no element of the form lies over the vault's window: "
+                        << json::to_compact_string(vault_bounds) << " "
+                        << json::to_compact_string(member(state, "elements"));
+}
+
 TEST_F(DesktopAgentTest, TypingSettingAndClickingReachTheForm) {
   LaunchedApp form(kSignInForm);
   json::Value state = state_with_form_of(form, "Save");

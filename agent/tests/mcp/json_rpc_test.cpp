@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -520,6 +521,29 @@ TEST(RunningCalls, ACancelledCallStopsAndIsNotAnsweredAndTheNextOneRuns) {
   // An id already answered is ignored too.
   session.server.handle(cancelled("\"c\""));
   EXPECT_TRUE(session.take().empty());
+}
+
+TEST(RunningCalls, ACallSleepingBetweenStepsWakesWhenCancelled) {
+  CallControl control;
+  CallQueue calls{control};
+  std::promise<void> asleep;
+  std::vector<std::string> posted;
+  Server server{
+      [&](Command) -> Outcome {
+        asleep.set_value();
+        // As wait sleeps between its polls: an hour, unless stopped.
+        EXPECT_TRUE(control.sleep_unless_stopped(std::chrono::hours(1)));
+        return AgentError{ErrorCode::kFailed, "Stopped"};
+      },
+      {},
+      calls,
+      [&](const json::Value& message) { posted.push_back(json::to_compact_string(message)); }};
+  server.handle(kInitialize);
+  server.handle(call("1"));
+  asleep.get_future().wait();
+  server.handle(cancelled("1"));
+  calls.wait_idle();
+  EXPECT_EQ(posted.size(), 1u);  // initialize's answer alone
 }
 
 TEST(RunningCalls, StoppingEndsTheRunningCallAndDropsTheRestUnanswered) {

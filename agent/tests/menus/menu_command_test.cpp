@@ -1,10 +1,13 @@
 // The menu command on the simulated Mac: the menu bar listed as a tree, items pressed along
 // their path, and the refusals (a disabled item, a missing one, a password manager in front).
 
+#include "desktop/menus/menu_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "json/writer.h"
 #include "request_exchange.h"
 
 namespace ombrix::actions_test {
@@ -86,6 +89,46 @@ TEST(MenuCommand, ListsTheMenuBarAndPressesItemsAlongTheirPath) {
     actions += record.find("element")->as_string() + ":" + record.find("action")->as_string() + " ";
   }
   EXPECT_EQ(actions, "save-as:AXPress notes:AXPress ");
+}
+
+// A chain of menus nested `levels` deep below the menu bar: L1 > L2 > ...
+std::string nested_menus(int levels) {
+  std::string elements =
+      R"({"id": "bar", "attributes": {"AXRole": "AXMenuBar", "AXChildren": [{"ref": "i1"}]}})";
+  for (int level = 1; level <= levels; ++level) {
+    const std::string n = std::to_string(level);
+    const std::string children =
+        level < levels ? R"(, "AXChildren": [{"ref": "m)" + n + R"("}])" : "";
+    elements += R"(, {"id": "i)" + n + R"(", "attributes": {"AXRole": ")" +
+                (level == 1 ? "AXMenuBarItem" : "AXMenuItem") + R"(", "AXTitle": "L)" + n +
+                R"(", "AXEnabled": true)" + children + "}}";
+    if (level < levels) {
+      elements += R"(, {"id": "m)" + n +
+                  R"(", "attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "i)" +
+                  std::to_string(level + 1) + R"("}]}})";
+    }
+  }
+  return R"({"apps": [{"pid": 10, "name": "Editor", "ax": {"attributes": {"AXMenuBar": {"ref": "bar"}}}}],
+    "frontmost": 10, "elements": [)" +
+         elements + "]}";
+}
+
+// The listing goes down to kMaxMenuDepth levels and says when a deeper menu was left out.
+TEST(MenuCommand, ListsMenusDownToTheDepthBound) {
+  for (const int levels : {desktop::kMaxMenuDepth, desktop::kMaxMenuDepth + 1}) {
+    const test::AgentRun run = test::run_agent(nested_menus(levels), {R"({"cmd":"menu"})"});
+    ASSERT_EQ(run.responses.size(), 1u) << run.standard_error;
+    const std::string answer = json::to_compact_string(run.responses[0]);
+    int listed = 0;
+    while (answer.find("\"title\":\"L" + std::to_string(listed + 1) + "\"") != std::string::npos) {
+      ++listed;
+    }
+    EXPECT_EQ(listed, desktop::kMaxMenuDepth) << answer;
+    EXPECT_NE(
+        answer.find(levels > desktop::kMaxMenuDepth ? "\"truncated\":true" : "\"truncated\":false"),
+        std::string::npos)
+        << answer;
+  }
 }
 
 // Keys drawn as glyphs (⌫, function keys) leave AXMenuItemCmdChar empty: the glyph names the

@@ -111,6 +111,40 @@ TEST(Guard, PermissionComesBeforeLockAndLockBeforeApplications) {
   EXPECT_EQ(guard_action(agent.context(), kOverVault, std::nullopt), kVaultRefusal);
 }
 
+// A window holds its left and top edges, not its right and bottom ones, whether the
+// accessibility service or (for an application that does not answer) the window list decides.
+TEST(Guard, AWindowHoldsItsLeftAndTopEdgesOnly) {
+  struct Case {
+    Point point;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{0, 0}, true},     {{99.99, 99.99}, true}, {{100, 50}, false},
+      {{50, 100}, false}, {{-0.01, 50}, false},   {{50, -0.01}, false},
+  };
+  for (const bool answers : {true, false}) {
+    std::string scene(kScene);
+    if (!answers) {
+      const std::string vault = R"("bundleId": "com.example.vault")";
+      scene.replace(scene.find(vault), vault.size(), vault + R"(, "axDelayMs": "never")");
+    }
+    test::SimulatedAgent agent(scene);
+    sim::ManualClock clock;
+    agent.mac().use_clock(clock);
+    configure(agent.context(), {"com.example.vault"});
+    for (const Case& c : cases) {
+      EXPECT_EQ(guard_action(agent.context(), c.point, std::nullopt).has_value(), c.refused)
+          << c.point.x << ", " << c.point.y << (answers ? "" : ", Vault silent");
+    }
+  }
+  // The same rule for every rectangle, on both axes.
+  const Rect r{10, 20, 30, 40};
+  EXPECT_TRUE(r.contains({10, 20}));
+  EXPECT_FALSE(r.contains({40, 30}));
+  EXPECT_FALSE(r.contains({20, 60}));
+  EXPECT_TRUE(r.contains({39.5, 59.5}));
+}
+
 TEST(Guard, PasswordManagerSetDecidesAlone) {
   test::SimulatedAgent agent(kScene);
   agent.mac().scene().frontmost = 20;

@@ -44,6 +44,33 @@ TEST(WaitAgentTest, AnswersAfterAChangeAndAtItsTimeout) {
   EXPECT_GE(elapsed_ms(quiet.responses[1]), 400u);
 }
 
+// Every poll walks the application on its main thread: against a slow one (20 ms a call, so a
+// walk of tens of milliseconds) polls are spaced so that it spends at most a fifth of its time
+// answering, instead of one walk after the other. The window's reads count the walks.
+TEST(WaitAgentTest, PollsOfASlowApplicationAreSpacedOut) {
+  const AgentRun run = run_agent(
+      R"({
+    "displays": [{"id": 1, "bounds": [0, 0, 1600, 1000], "pixelWidth": 1600, "main": true}],
+    "apps": [{"pid": 10, "name": "Editor", "axDelayMs": 20,
+              "ax": {"attributes": {"AXFocusedWindow": {"ref": "window"}}}}],
+    "frontmost": 10,
+    "elements": [
+      {"id": "window", "watch": ["AXRole"], "attributes": {"AXRole": "AXWindow",
+        "AXChildren": [{"ref": "a"}, {"ref": "b"}, {"ref": "c"}]}},
+      {"id": "a", "attributes": {"AXRole": "AXButton", "AXTitle": "A",
+        "AXPosition": {"point": [10, 10]}, "AXSize": {"size": [40, 20]}}},
+      {"id": "b", "attributes": {"AXRole": "AXButton", "AXTitle": "B",
+        "AXPosition": {"point": [60, 10]}, "AXSize": {"size": [40, 20]}}},
+      {"id": "c", "attributes": {"AXRole": "AXButton", "AXTitle": "C",
+        "AXPosition": {"point": [110, 10]}, "AXSize": {"size": [40, 20]}}}
+    ]})",
+      {kState, R"({"cmd":"wait","timeoutMs":800,"id":2})"});
+  ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+  EXPECT_EQ(text(run.responses[1], "ok"), "true");
+  // One walk for the state; then the wait's first poll and the one at its timeout.
+  EXPECT_LE(run.records("read").size(), 3u);
+}
+
 TEST(WaitAgentTest, RefusalsAndBadRequests) {
   const AgentRun run = run_agent(
       state_scene(R"(, "frontmost": 30)"),
@@ -54,7 +81,7 @@ TEST(WaitAgentTest, RefusalsAndBadRequests) {
             R"({"code":"password_manager","message":"Vault is a password manager"})");
   EXPECT_EQ(text(run.responses[2], "error"),
             R"({"code":"bad_request","message":"Bad wait request: unknown variant `quiet`, )"
-            R"(expected `change` or `stable`"})");
+            R"(expected one of `change`, `stable`, `appear`, `disappear`"})");
   EXPECT_EQ(text(run.responses[3], "ok"), "false");
 }
 

@@ -84,6 +84,14 @@ TEST(WaitCommandTest, AnswersWhatHappenedAndWhen) {
        R"({"changed":false,"elapsedMs":500})"},
       {"no change, no time", "", waiting(WaitFor::kChange, 0),
        R"({"changed":false,"elapsedMs":0})"},
+      // The last poll comes at the timeout itself, not at the next 100 ms step past it.
+      {"a timeout between two polls", "", waiting(WaitFor::kChange, 150),
+       R"({"changed":false,"elapsedMs":150})"},
+      // Compared with the screen state's own listing: a change made before the wait began is
+      // a change, seen by the first poll.
+      {"a change between the state and the wait",
+       R"({"before": 2, "element": {"id": "editor.window", "attributes": {"AXTitle": "Doc 2"}}})",
+       waiting(WaitFor::kChange), R"({"changed":true,"elapsedMs":0})"},
       {"the frontmost application changes", R"({"during": 2, "atMs": 150, "front": 20})",
        waiting(WaitFor::kChange), R"({"changed":true,"elapsedMs":200})"},
       // Changes at 100 and 250 ms, then quiet: stable 300 ms after the last one was seen.
@@ -122,6 +130,9 @@ TEST(WaitCommandTest, RefusesWhatStateWouldNotShowAndRequestsOutOfRange) {
   EXPECT_EQ(run.wait(older), "stale: Element numbers belong to an older screen state");
   older.snapshot = 1;
   EXPECT_EQ(run.wait(older), R"({"changed":false,"elapsedMs":2000})");
+  // 30000 is the bound itself, allowed for either member.
+  EXPECT_EQ(run.wait(waiting(WaitFor::kChange, 30'000)), R"({"changed":false,"elapsedMs":30000})");
+  EXPECT_EQ(run.wait(waiting(WaitFor::kStable, 0, 30'000)), R"({"changed":false,"elapsedMs":0})");
   EXPECT_EQ(run.wait(waiting(WaitFor::kChange, 30'001)),
             "bad_request: timeoutMs and stableMs must be from 0 to 30000");
   EXPECT_EQ(run.wait(waiting(WaitFor::kStable, 100, 30'001)),
@@ -149,12 +160,12 @@ TEST(WaitCommandTest, StopsBeforeItsNextPollAndWithinOneElementOfAWalk) {
   EXPECT_EQ(idle.wait(waiting(WaitFor::kChange, 300)), R"({"changed":false,"elapsedMs":300})");
 
   // Every accessibility call takes 400 ms, so one walk would take its whole 2.5 s budget; the
-  // stop asked 1 s into the first ends it at the next element (then the window's title is read).
+  // stop asked 1 s into the first ends it at the next element.
   WaitRun slow(R"(, "axLatencyMs": 400)");
   const std::string answer =
       slow.wait(waiting(WaitFor::kChange, 8000), std::chrono::milliseconds(1000));
   ASSERT_EQ(answer.rfind("failed: Stopped after ", 0), 0u) << answer;
-  EXPECT_LE(std::stol(answer.substr(22)), 1000 + 2 * 400) << answer;
+  EXPECT_LE(std::stol(answer.substr(22)), 1000 + 400) << answer;
 }
 
 }  // namespace

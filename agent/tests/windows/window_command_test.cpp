@@ -113,6 +113,8 @@ TEST(WindowCommand, RefusesBadArgumentsAndPasswordManagerWindows) {
            R"({"error":{"code":"bad_request","message":"x and y are required to move a window"},"id":null,"ok":false})"},
           {R"({"cmd":"window","window":102,"action":"resize","width":0,"height":10})",
            R"({"error":{"code":"bad_request","message":"width and height must be greater than 0"},"id":null,"ok":false})"},
+          {R"({"cmd":"window","window":102,"action":"resize","width":10,"height":0})",
+           R"({"error":{"code":"bad_request","message":"width and height must be greater than 0"},"id":null,"ok":false})"},
           {R"({"cmd":"window","window":102,"action":"spin"})",
            R"({"error":{"code":"bad_request","message":"Bad window request: unknown variant `spin`, expected one of `move`, `resize`, `minimize`, `restore`, `close`, `raise`"},"id":null,"ok":false})"},
           {R"({"cmd":"window","action":"raise"})",

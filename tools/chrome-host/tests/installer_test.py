@@ -189,24 +189,28 @@ class InstallerTest(unittest.TestCase):
 
     def test_registers_where_each_browser_looks_and_removes_only_its_own_files(self):
         for system, layout in self.LAYOUTS.items():
-            env = self.on_system(system)
-            for browser in layout:
-                with self.subTest(system=system, browser=browser):
-                    hosts = self.hosts_of(system, browser)
-                    neighbour = os.path.join(hosts, "other.host.json")
-                    os.makedirs(os.path.join(self.home, hosts))
+            with self.subTest(system=system):
+                env = self.on_system(system)
+                folders = sorted({self.hosts_of(system, browser) for browser in layout})
+                neighbours = [os.path.join(f, "other.host.json") for f in folders]
+                for neighbour in neighbours:
+                    os.makedirs(os.path.join(self.home, os.path.dirname(neighbour)), exist_ok=True)
                     open(os.path.join(self.home, neighbour), "w").close()
+                names = [a for browser in layout for a in ("--browser", browser)]
 
-                    result = self.register("--browser", browser, env=env)
-                    self.assertEqual(result.returncode, 0, result.stderr)
-                    self.assertEqual(self.files_under(self.home),
-                                     sorted(self.ours(hosts) + [neighbour]))
-
-                    result = self.install("--uninstall", "--browser", browser, env=env)
-                    self.assertEqual(result.returncode, 0, result.stderr)
-                    self.assertEqual(self.files_under(self.home), [neighbour])
-                    shutil.rmtree(self.home)
-                    os.mkdir(self.home)
+                result = self.register(*names, env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.files_under(self.home),
+                                 sorted(self.ours(*folders) + neighbours))
+                # One browser alone: its own folder only.
+                result = self.install("--uninstall", *names, env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.files_under(self.home), sorted(neighbours))
+                result = self.register("--browser", "vivaldi", env=env)
+                self.assertEqual(self.files_under(self.home),
+                                 sorted(self.ours(self.hosts_of(system, "vivaldi")) + neighbours))
+                shutil.rmtree(self.home)
+                os.mkdir(self.home)
         with self.subTest("removing what is not there"):
             result = self.install("--uninstall", env=self.on_system("Linux"))
             self.assertEqual((result.returncode, result.stdout),

@@ -1,5 +1,6 @@
 #include "desktop/ax/element_collection.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "desktop/attributes/attributes.h"
+#include "desktop/ax/element_query.h"
 #include "ports/ax_names.h"
 
 namespace ombrix::desktop {
@@ -161,8 +163,10 @@ class Walk {
     const std::optional<std::string> subrole = text_from_value(attributes.take(kSubrole));
     const bool secure = subrole == "AXSecureTextField";
     std::optional<std::string> label;
+    NodeAttribute label_source = kNodeAttributeCount;
     for (NodeAttribute source : {kTitle, kDescription, kPlaceholderValue, kHelp}) {
       label = text_from_value(attributes.take(source));
+      label_source = source;
       if (label) break;
     }
 
@@ -176,25 +180,25 @@ class Walk {
     std::optional<std::string> value;
     if (!secure) value = text_from_value(attributes.take(kValue));
     if (entry->needs_text && !label && !value) return role;
+    if (options_.query != nullptr) {
+      // A titled element's description is read only when a query may find it there.
+      std::optional<std::string> description;
+      if (label_source == kDescription) {
+        description = label;
+      } else if (label_source == kTitle && options_.query->lowered_text) {
+        description = text_from_value(attributes.take(kDescription));
+      }
+      if (!query_matches(*options_.query, entry->ax_role, label.value_or(""), value.value_or(""),
+                         description.value_or(""))) {
+        return role;
+      }
+    }
 
     references_.push_back(node);
     const bool disabled = bool_from_value(attributes.take(kEnabled)) == false;
     const bool focused = bool_from_value(attributes.take(kFocused)) == true;
-    // Exactly the members this element has, set in key order: each one is appended, and a walk
-    // that lists tens of thousands of elements allocates no more than it keeps.
-    json::Object object;
-    object.reserve(3 + std::size_t{disabled} + std::size_t{focused} +
-                   std::size_t{label.has_value()} + std::size_t{secure} +
-                   std::size_t{value.has_value()});
-    if (disabled) object.set("disabled", true);
-    if (focused) object.set("focused", true);
-    object.set("frame", frame_json(*frame));
-    object.set("id", references_.size());
-    if (label) object.set("label", std::move(*label));
-    object.set("role", role_name(entry->ax_role));
-    if (secure) object.set("secure", true);
-    if (value) object.set("value", std::move(*value));
-    collection_.elements.emplace_back(std::move(object));
+    collection_.elements.push_back({references_.size(), role_name(entry->ax_role), *frame,
+                                    std::move(label), std::move(value), disabled, focused, secure});
     return role;
   }
 
@@ -205,6 +209,31 @@ class Walk {
 };
 
 }  // namespace
+
+json::Value element_json(ListedElement element) {
+  // Exactly the members this element has, set in key order: each one is appended, and a list
+  // of tens of thousands of elements allocates no more than it keeps.
+  json::Object object;
+  object.reserve(3 + std::size_t{element.disabled} + std::size_t{element.focused} +
+                 std::size_t{element.label.has_value()} + std::size_t{element.secure} +
+                 std::size_t{element.value.has_value()});
+  if (element.disabled) object.set("disabled", true);
+  if (element.focused) object.set("focused", true);
+  object.set("frame", frame_json(element.frame));
+  object.set("id", element.id);
+  if (element.label) object.set("label", std::move(*element.label));
+  object.set("role", element.role);
+  if (element.secure) object.set("secure", true);
+  if (element.value) object.set("value", std::move(*element.value));
+  return object;
+}
+
+json::Array elements_json(std::vector<ListedElement> elements) {
+  json::Array array;
+  array.reserve(elements.size());
+  for (ListedElement& element : elements) array.push_back(element_json(std::move(element)));
+  return array;
+}
 
 std::optional<PreparedApp> prepare_app_for_collection(Accessibility& ax, Pid pid) {
   PreparedApp app;
@@ -247,6 +276,18 @@ void collect_elements(Accessibility& ax, const ElementHandle& root, const WalkOp
 std::string_view role_name(std::string_view role) {
   while (role.starts_with("AX")) role.remove_prefix(2);
   return role;
+}
+
+std::optional<std::string_view> listed_ax_role(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+  };
+  for (const Role& entry : kRoles) {
+    if (same(name, entry.ax_role) || same(name, role_name(entry.ax_role))) return entry.ax_role;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ombrix::desktop

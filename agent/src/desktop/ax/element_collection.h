@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +25,28 @@ inline constexpr std::chrono::nanoseconds kWalkTimeBudget =
     std::chrono::seconds(2) + std::chrono::nanoseconds(500'000'000);
 inline constexpr float kAxMessagingTimeout = 1.0F;
 
+// One element the walk lists, kept as a value until the answer is written.
+struct ListedElement {
+  std::uint64_t id = 0;   // its number: its place among the listed references, from 1
+  std::string_view role;  // the answer's role name (role_name), from the table of listed roles
+  Rect frame;
+  std::optional<std::string> label;
+  std::optional<std::string> value;  // never for a secure element
+  bool disabled = false;
+  bool focused = false;
+  bool secure = false;
+  bool operator==(const ListedElement&) const = default;
+};
+
+// {"disabled","focused","frame","id","label","role","secure","value"}: the flags only when
+// set, label and value only when there is one, the frame rounded.
+// Taken by value, so that an answer moves the texts in.
+json::Value element_json(ListedElement element);
+json::Array elements_json(std::vector<ListedElement> elements);
+
 // The walk's output for one state command.
 struct ElementCollection {
-  json::Array elements;
+  std::vector<ListedElement> elements;
   // Set when a limit stopped the walk; nothing is visited after that.
   bool truncated = false;
   // A web area without children was visited: its page may still be being built.
@@ -69,9 +90,13 @@ enum class AttributeReading { kBatched, kOneByOne };
 
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
+struct PreparedQuery;
+
 struct WalkOptions {
   // Only elements overlapping this rectangle are selected.
   Rect visible;
+  // When given, only the elements it matches are selected (and counted against max_elements).
+  const PreparedQuery* query = nullptr;
   std::uint64_t max_elements = kDefaultMaxElements;
   std::chrono::steady_clock::time_point deadline;
   // Read once at the start of every visit; tests pass their own to cross the deadline.
@@ -99,5 +124,9 @@ void collect_elements(Accessibility& ax, const ElementHandle& root, const WalkOp
 
 // The "role" member for an accessibility role: every leading "AX" removed.
 std::string_view role_name(std::string_view role);
+
+// The accessibility role of a listed role named in any ASCII letter case, with or without its
+// AX prefix ("button", "AXButton"); nothing for a role the walk never lists.
+std::optional<std::string_view> listed_ax_role(std::string_view name);
 
 }  // namespace ombrix::desktop

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "desktop/attributes/frame.h"
 #include "desktop/capture/digit_font.h"
 
 namespace ombrix::desktop {
@@ -166,16 +167,12 @@ PixelRect to_pixels(const Rect& area, const Rect& display, std::size_t width, st
           to_pixel((area.y + area.height - display.y) * sy)};
 }
 
-std::vector<ElementMark> element_marks(const json::Array& elements, const Rect& display,
+std::vector<ElementMark> element_marks(std::span<const ListedElement> elements, const Rect& display,
                                        std::size_t width, std::size_t height) {
   std::vector<ElementMark> marks;
   marks.reserve(elements.size());
-  for (const json::Value& element : elements) {
-    const json::Object& object = element.as_object();
-    const json::Object& frame = object.find("frame")->as_object();
-    const Rect area{frame.find("x")->to_double(), frame.find("y")->to_double(),
-                    frame.find("width")->to_double(), frame.find("height")->to_double()};
-    marks.push_back({object.find("id")->as_unsigned(), to_pixels(area, display, width, height)});
+  for (const ListedElement& element : elements) {
+    marks.push_back({element.id, to_pixels(rounded(element.frame), display, width, height)});
   }
   return marks;
 }

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "json/value.h"
+#include "desktop/ax/element_collection.h"
 #include "ports/pixel_view.h"
 #include "ports/platform_value.h"
 
@@ -47,8 +47,9 @@ struct ElementMark {
 // `width` x `height` pixels.
 PixelRect to_pixels(const Rect& area, const Rect& display, std::size_t width, std::size_t height);
 
-// The marks of the state's "elements" (their "id" and "frame") on such a picture.
-std::vector<ElementMark> element_marks(const json::Array& elements, const Rect& display,
+// The marks of the listed elements on such a picture: each one's number at its frame as the
+// answer gives it (rounded).
+std::vector<ElementMark> element_marks(std::span<const ListedElement> elements, const Rect& display,
                                        std::size_t width, std::size_t height);
 
 // The label of `number` when its top-left corner is at `x`, `y`.

@@ -35,7 +35,7 @@ std::optional<AgentError> refuse_by_window_list(AgentContext& context, Point poi
       read_listed_windows(context.platform.window_server);
   if (!windows) return refuse_any_running(context);
   for (const ListedWindow& window : *windows) {
-    if (!rect_contains(window.bounds, point)) continue;
+    if (!window.bounds.contains(point)) continue;
     const std::optional<RunningApp> owner = window_owner(context.platform.workspace, window.owner);
     if (!owner) continue;
     if (auto refusal = refusal_for(context, *owner)) return refusal;

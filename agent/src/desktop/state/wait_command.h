@@ -22,6 +22,10 @@
 namespace ombrix::desktop {
 
 inline constexpr std::chrono::milliseconds kWaitPollInterval{100};
+// A walk runs on the application's main thread: after one that took t, the next starts no
+// sooner than this many t after it began, so a slow application spends at most a fifth of
+// its time answering the wait.
+inline constexpr int kWaitPollPerWalk = 5;
 
 // The time `wait` reads and sleeps on; tests pass one that moves without sleeping.
 struct WaitClock {

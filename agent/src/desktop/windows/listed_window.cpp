@@ -54,9 +54,4 @@ std::vector<Rect> subtract_rect(const Rect& area, const Rect& cover) {
   return pieces;
 }
 
-bool rect_contains(const Rect& bounds, Point point) {
-  return point.x >= bounds.x && point.x < bounds.x + bounds.width && point.y >= bounds.y &&
-         point.y < bounds.y + bounds.height;
-}
-
 }  // namespace ombrix::desktop

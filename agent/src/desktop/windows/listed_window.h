@@ -31,7 +31,4 @@ std::vector<ListedWindow> listed_windows_from(WindowServer& window_server,
 // four rectangles.
 std::vector<Rect> subtract_rect(const Rect& area, const Rect& cover);
 
-// Whether `point` lies in `bounds`, the right and bottom edges left out, as a pixel grid has it.
-bool rect_contains(const Rect& bounds, Point point);
-
 }  // namespace ombrix::desktop

@@ -83,9 +83,9 @@ test("every tool is listed with an input schema that validates", async () => {
                  /only the apps with these bundle identifiers: .*org\.keepassxc\.keepassxc \(KeePassXC\), /);
     const { tools } = await session.client.listTools();
     assert.deepEqual(tools.map((t) => t.name).sort(),
-      ["activate", "apps", "chooseMenuItem", "click", "clipboard", "drag", "key", "menu", "open",
-       "permissions", "press", "scroll", "setClipboard", "setValue", "state", "type", "wait",
-       "window"]);
+      ["activate", "apps", "chooseMenuItem", "click", "clipboard", "drag", "find", "hide", "key",
+       "menu", "move", "open", "permissions", "press", "quit", "scroll", "setClipboard", "setValue",
+       "state", "type", "unhide", "wait", "window"]);
     const ajv = new Ajv({ strict: true, allErrors: true });
     const validators = {};
     for (const tool of tools) {
@@ -100,7 +100,18 @@ test("every tool is listed with an input schema that validates", async () => {
       ["wait", {}, true], ["wait", { timeoutMs: 500, for: "stable", stableMs: 100 }, true],
       ["wait", { for: "quiet" }, false], ["wait", { timeoutMs: 30001 }, false],
       ["click", { x: 10.5, y: 20 }, true], ["click", { element: 3, snapshot: 1, count: 2 }, true],
-      ["click", { x: 1, y: 2, button: "middle" }, false], ["click", { x: 1, y: 2, count: 300 }, false],
+      ["click", { x: 1, y: 2, button: "middle", modifiers: ["command"] }, true],
+      ["click", { x: 1, y: 2, button: "back" }, false], ["click", { x: 1, y: 2, count: 300 }, false],
+      ["click", { x: 1, y: 2, modifiers: ["cmd"] }, false],
+      ["drag", { fromX: 0, fromY: 0, toX: 5, toY: 5, modifiers: ["option"] }, true],
+      ["find", { text: "Save", role: "button" }, true], ["find", {}, true],
+      ["find", { text: 3 }, false], ["move", { x: 1, y: 2 }, true],
+      ["wait", { for: "appear", text: "Done" }, true],
+      ["wait", { for: "disappear", role: "Button", text: "Cancel" }, true],
+      ["state", { region: { x: 0, y: 0, width: 100, height: 50 } }, true],
+      ["state", { region: { x: 0, y: 0 } }, false],
+      ["quit", { name: "Scribe" }, true], ["hide", { bundleId: "com.x" }, true],
+      ["unhide", { name: 3 }, false],
       ["click", { x: 1, y: 2, background: { pid: 42 } }, false],
       ["drag", { fromX: 0, fromY: 0, toX: 5, toY: 5 }, true], ["drag", { fromX: 0 }, false],
       ["scroll", { x: 0, y: 0, dy: 3000000000 }, false], ["type", { text: 5 }, false],
@@ -516,11 +527,11 @@ test("closing the input or a signal mid-call stops typing or waiting and ends th
   });
 
 test("a cancelled wait or slow state stops at once and holds no later call", async () => {
-  // Every accessibility round trip takes 250 ms: a state takes seconds.
+  // Every accessibility round trip takes 400 ms: a state takes seconds.
   const calls = { wait: { timeoutMs: 8000, for: "change" }, state: { screenshot: false } };
   for (const tool of Object.keys(calls)) {
     const session = await connect(
-      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 250 } } : {});
+      tool === "state" ? { scene: { ...deskWithPasswordManager(), axLatencyMs: 400 } } : {});
     try {
       const controller = new AbortController();
       const running = session.client.callTool({ name: tool, arguments: calls[tool] }, undefined,
@@ -531,7 +542,7 @@ test("a cancelled wait or slow state stops at once and holds no later call", asy
       const started = process.hrtime.bigint();
       assert.equal((await session.call("permissions")).isError, undefined);
       const tookMs = Number(process.hrtime.bigint() - started) / 1e6;
-      assert.ok(tookMs < 500, `${tool}: the next call was answered after ${tookMs} ms`);
+      assert.ok(tookMs < 1000, `${tool}: the next call was answered after ${tookMs} ms`);
     } finally {
       await session.close();
     }
@@ -586,6 +597,20 @@ test("calls piped in faster than they run stop the reading, in bounded memory", 
   // Holds every later call: 300,000 of them would take some 140 MB if all were read and queued.
   raw.send({ jsonrpc: "2.0", id: "w", method: "tools/call",
              params: { name: "wait", arguments: { timeoutMs: 30000, for: "change" } } });
+  const exited = once(raw.child, "exit");
+  try {
+    await piped(raw);
+  } finally {
+    raw.child.kill("SIGTERM");
+  }
+  assert.deepEqual(await exited, [null, "SIGTERM"]);
+  assert.deepEqual(raw.lines, [], "no call is answered");
+});
+
+async function piped(raw) {
+  // What the server holds before: the sanitizers' builds start larger.
+  await new Promise((r) => setTimeout(r, 200));
+  const before = peakMemory(raw.child.pid);
   const total = 300_000;
   let written = 0;
   let bytes = 0;
@@ -604,10 +629,6 @@ test("calls piped in faster than they run stop the reading, in bounded memory", 
   // What the server read: the queue's 256 calls, and what the pipe and its reader hold.
   const taken = bytes - raw.child.stdin.writableLength;
   assert.ok(written < total && taken < 1 << 20, `the server took ${taken} bytes, ${written} calls`);
-  const peak = peakMemory(raw.child.pid);
-  assert.ok(peak < 40 << 20, `peak memory ${peak} bytes`);
-  const exited = once(raw.child, "exit");
-  raw.child.kill("SIGTERM");
-  assert.deepEqual(await exited, [null, "SIGTERM"]);
-  assert.deepEqual(raw.lines, [], "no call is answered");
-});
+  const grown = peakMemory(raw.child.pid) - before;
+  assert.ok(grown < 20 << 20, `peak memory grew by ${grown} bytes`);
+}

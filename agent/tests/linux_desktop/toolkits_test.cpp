@@ -1,5 +1,6 @@
-// The built agent against toolkits that give an element's words only as its name: Swing's
-// labels and table cells (through the ATK bridge), listed as static text with those words.
+// The built agent against toolkits with habits of their own: Swing (through the ATK bridge)
+// gives the words of labels and table cells only as their names, and Qt 6 registers on the
+// accessibility bus only when it finds the bus itself.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "desktop_session.h"
 #include "json/writer.h"
+#include "suite_processes.h"
 
 namespace ombrix::test {
 namespace {
@@ -29,6 +31,18 @@ TEST(JavaApplicationsTest, LabelsAndCellsGivenOnlyAsNamesAreListedWithTheirWords
     EXPECT_TRUE(find_element(*state, "StaticText", words))
         << words << " is not listed: " << json::to_compact_string(member(*state, "elements"));
   }
+}
+
+TEST(Qt6ApplicationsTest, AQt6ApplicationRegistersAndListsItsControls) {
+  ombrix::testing::SuiteHome home("ombrix-qt6");
+  DesktopAgent agent;
+  LaunchedApp linguist({"/usr/lib/qt6/bin/linguist"});
+  EXPECT_TRUE(agent.state_when(
+      [&](const json::Value& shown) {
+        return frontmost_pid(shown) == linguist.pid() && find_element(shown, "MenuItem", "File");
+      },
+      30s))
+      << "the Qt 6 application listed no controls";
 }
 
 }  // namespace
