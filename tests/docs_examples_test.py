@@ -144,9 +144,14 @@ class DocsExamplesTest(unittest.TestCase):
                     for branch in schema["$defs"]["request"]["oneOf"]]
         protocol = (ROOT / "docs" / "protocol.md").read_text(encoding="utf-8")
         self.assertIn(f"must be one of the {len(commands)} below", protocol)
+        # A heading may name several commands: "### `press` and `setValue`".
+        headed = set()
+        for heading in re.findall(r"^### (.*)$", protocol, re.MULTILINE):
+            names = re.match(r"^(`\w+`(?:(?:, | and )`\w+`)*)", heading)
+            if names:
+                headed.update(re.findall(r"`(\w+)`", names.group(1)))
         for command in commands:
-            self.assertIn(f"### `{command}`", protocol.replace("### `press` and `setValue`",
-                                                               "### `press`\n### `setValue`"))
+            self.assertIn(command, headed)
         # Members a command does not know are ignored; wait then answers at once.
         run = run_agent(None, [json.dumps({"cmd": c, "timeoutMs": 0}) for c in commands])
         for command, line in zip(commands, run.stdout.splitlines()):

@@ -71,6 +71,8 @@ std::string member_expected(const MemberDescription& member) {
       return "an array of strings";
     case MemberKind::kWindowTarget:
       return "an object with whole numbers `pid` and `windowId`";
+    case MemberKind::kRegion:
+      return "an object with numbers `x`, `y`, `width` and `height`, the last two greater than 0";
     case MemberKind::kChoice: {
       std::string names;
       for (std::string_view choice : member.choices) {
@@ -121,6 +123,17 @@ bool fits(const MemberDescription& member, const json::Value& value) {
       const json::Value* window = value.as_object().find("windowId");
       return pid != nullptr && window != nullptr && fits(whole_number(MemberKind::kI32), *pid) &&
              fits(whole_number(MemberKind::kU32), *window);
+    }
+    case MemberKind::kRegion: {
+      if (!value.is_object()) return false;
+      const auto number = [&](std::string_view name) -> std::optional<double> {
+        const json::Value* part = value.as_object().find(name);
+        if (part == nullptr || !part->is_number()) return std::nullopt;
+        return part->to_double();
+      };
+      const auto width = number("width");
+      const auto height = number("height");
+      return number("x") && number("y") && width && *width > 0 && height && *height > 0;
     }
     default:
       break;

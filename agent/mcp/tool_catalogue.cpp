@@ -39,6 +39,7 @@ std::string_view json_type(MemberKind kind) {
     case MemberKind::kStrings:
       return "array";
     case MemberKind::kWindowTarget:
+    case MemberKind::kRegion:
       return "object";
   }
   return "string";  // not reached: every kind is handled above
@@ -62,6 +63,18 @@ json::Object window_target_schema(std::string description) {
   return schema;
 }
 
+json::Object region_schema(std::string description) {
+  json::Object properties;
+  properties.set("x", typed("number", "Left edge"));
+  properties.set("y", typed("number", "Top edge"));
+  properties.set("width", typed("number", "Width, more than 0"));
+  properties.set("height", typed("number", "Height, more than 0"));
+  json::Object schema = typed("object", std::move(description));
+  schema.set("properties", std::move(properties));
+  schema.set("required", json::Array{"x", "y", "width", "height"});
+  return schema;
+}
+
 // Whole bounds are written as integers, as an integer schema's reader expects them.
 json::Value bound_value(double bound) {
   if (bound == std::trunc(bound)) return static_cast<std::int64_t>(bound);
@@ -79,6 +92,7 @@ json::Object member_schema(const MemberDescription& member, const Argument& argu
     description += ". " + facts + ".";
   }
   if (member.kind == MemberKind::kWindowTarget) return window_target_schema(description);
+  if (member.kind == MemberKind::kRegion) return region_schema(description);
   json::Object schema = typed(json_type(member.kind), std::move(description));
   if (range.minimum) schema.set("minimum", bound_value(*range.minimum));
   if (range.maximum) schema.set("maximum", bound_value(*range.maximum));
@@ -170,6 +184,25 @@ std::vector<std::string> modifier_names() {
   return names;
 }
 
+Argument pointer_modifiers() {
+  return {"modifiers",
+          "Modifier keys held during the action (command-click, shift-click, option-drag), by "
+          "the names the key tool takes",
+          false, std::nullopt, modifier_names()};
+}
+
+// The members of an element query, shared by find and wait.
+std::vector<Argument> query_members() {
+  return {{"text", "Text the element's label, value or description contains, in any letter case"},
+          {"role",
+           "The element's role as state lists it (Button, TextField, CheckBox, Link, MenuItem, "
+           "StaticText, ...), in any letter case"}};
+}
+
+std::vector<Argument> app_target() {
+  return {{"name", "App name, any letter case"}, {"bundleId", "Bundle identifier"}};
+}
+
 constexpr Hints kReads{true, false, true, true};
 // Reads of the server's own settings, which reach nothing beyond it.
 constexpr Hints kOwnReads{true, false, true, false};
@@ -211,7 +244,24 @@ std::vector<Tool> make_tools() {
            "Draw each listed element's frame and number on the screenshot, in a small "
            "magenta label at a corner of the frame",
            false, true},
+          {"region",
+           "Look closer: only this rectangle, in " + points +
+               ", at up to the display's own resolution, to read small text; elements and marks "
+               "are those within it, and the answer's `region` is the part captured (a "
+               "screenshot pixel maps to it scaled by its width over the screenshot's)"},
       },
+  });
+  list.push_back(Tool{
+      "find",
+      "find",
+      "Find elements by words or role",
+      "Find the frontmost app's elements whose label, value or description contains `text` "
+      "(any letter case) and/or whose role is `role`, read afresh: far fewer tokens than a full "
+      "state when you know what you are looking for. Answers the matching elements numbered "
+      "from 1 with their frames and a new `snapshot`; every element tool takes these numbers "
+      "(they replace the latest state's).",
+      kReads,
+      plus(query_members(), {{"maxElements", "At most this many matches"}}),
   });
   list.push_back(Tool{
       "click",
@@ -228,7 +278,19 @@ std::vector<Tool> make_tools() {
                             "Clicks in a row: 1, 2 for a double click, 3 (0 counts as 1, above 3 "
                             "as 3)"},
                            screenshot_space(),
-                           background()}),
+                           background(),
+                           pointer_modifiers()}),
+  });
+  list.push_back(Tool{
+      "move",
+      "move",
+      "Move the pointer (hover)",
+      "Move the pointer to a point or onto an element without clicking, to show a tooltip or "
+      "open a hover menu. Give either `x` and `y` in " +
+          points +
+          ", or `element` and `snapshot` from the latest state. Answers the point reached.",
+      acts(false, true),
+      plus(place(points), {screenshot_space()}),
   });
   list.push_back(Tool{
       "drag",
@@ -245,7 +307,8 @@ std::vector<Tool> make_tools() {
        {"screenshot",
         "The `snapshot` number of the latest state: all four are then pixels of that state's "
         "screenshot instead of screen points, converted by the server"},
-       background()},
+       background(),
+       pointer_modifiers()},
   });
   list.push_back(Tool{
       "scroll",
@@ -260,7 +323,8 @@ std::vector<Tool> make_tools() {
       plus(place(points), {{"dx", "Lines to scroll horizontally"},
                            {"dy", "Lines to scroll vertically"},
                            screenshot_space(),
-                           background()}),
+                           background(),
+                           pointer_modifiers()}),
   });
   list.push_back(Tool{
       "type",
@@ -328,7 +392,35 @@ std::vector<Tool> make_tools() {
       "Unhide a running app and bring its windows to the front. Give `name` or "
       "`bundleId`.",
       acts(false, true),
-      {{"name", "App name, any letter case"}, {"bundleId", "Bundle identifier"}},
+      app_target(),
+  });
+  list.push_back(Tool{
+      "quit",
+      "quit",
+      "Quit an app",
+      "Ask a running app to quit, as its own Quit command does (never forced). Answers `quit` "
+      "true once it has gone; false while it still runs after 2 seconds, with `asking` true "
+      "when it shows a sheet or dialog (such as unsaved changes) for the person to answer. Give "
+      "`name` or `bundleId`.",
+      acts(true, true),
+      app_target(),
+  });
+  list.push_back(Tool{
+      "hide",
+      "hide",
+      "Hide an app",
+      "Hide a running app's windows, as its Hide command does. Give `name` or `bundleId`.",
+      acts(false, true),
+      app_target(),
+  });
+  list.push_back(Tool{
+      "unhide",
+      "unhide",
+      "Unhide an app",
+      "Show a hidden app's windows again without bringing it to the front (activate does "
+      "both). Give `name` or `bundleId`.",
+      acts(false, true),
+      app_target(),
   });
   list.push_back(Tool{
       "window",
@@ -405,15 +497,18 @@ std::vector<Tool> make_tools() {
       "Wait until the screen reacts instead of calling state again and again: the frontmost "
       "app, its window or its elements (role, label, value, frame, enabled, focused) differ "
       "from the latest state's (`for` \"change\"), or have stopped changing for `stableMs` "
-      "(`for` \"stable\"). Answers {\"changed\", \"elapsedMs\"}; a timeout is not an error. "
-      "Takes no new snapshot: call state afterwards to see the new screen.",
+      "(`for` \"stable\"), or until an element with `text` and/or `role` (as find takes them) "
+      "is on screen (`for` \"appear\") or none is (`for` \"disappear\"). Answers "
+      "{\"changed\"}, {\"appeared\"} or {\"disappeared\"} with \"elapsedMs\"; a timeout is not "
+      "an error. Takes no new snapshot: call state or find afterwards to see the new screen.",
       kReads,
-      {{"timeoutMs", "Give up after this many milliseconds"},
-       {"for", "What to wait for"},
-       {"stableMs", "For \"stable\": how long nothing may change, in milliseconds"},
-       {"snapshot",
-        "The `snapshot` number of the latest state result (checked "
-        "when given)"}},
+      plus({{"timeoutMs", "Give up after this many milliseconds"},
+            {"for", "What to wait for"},
+            {"stableMs", "For \"stable\": how long nothing may change, in milliseconds"},
+            {"snapshot",
+             "The `snapshot` number of the latest state result (checked "
+             "when given)"}},
+           query_members()),
   });
   for (Tool& tool : list) tool.input_schema = input_schema(tool);
   return list;

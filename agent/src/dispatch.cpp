@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "desktop/apps/app_actions.h"
 #include "desktop/apps/app_commands.h"
 #include "desktop/ax/element_actions.h"
 #include "desktop/clipboard/clipboard_command.h"
@@ -11,6 +12,7 @@
 #include "desktop/menus/menu_command.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/permissions.h"
+#include "desktop/state/find_command.h"
 #include "desktop/state/state_command.h"
 #include "desktop/state/wait_command.h"
 #include "desktop/windows/window_command.h"
@@ -52,6 +54,11 @@ Outcome dispatch(AgentContext& context, Command command) {
           [&](WindowCommand& window) { return desktop::window(context, window); },
           [&](MenuCommand& menu) { return desktop::menu(context, menu); },
           [&](ClipboardCommand& clipboard) { return desktop::clipboard(context, clipboard); },
+          [&](FindCommand& find) { return desktop::run_find(context, find); },
+          [&](MoveCommand& move) { return desktop::move(context, move); },
+          [&](QuitCommand& quit) { return desktop::quit(context, quit); },
+          [&](HideCommand& hide) { return desktop::hide(context, hide); },
+          [&](UnhideCommand& unhide) { return desktop::unhide(context, unhide); },
           [&](VersionCommand&) -> Outcome { return version_result(); },
       },
       command);

@@ -181,7 +181,10 @@ void LinuxScreenCapture::capture_image(const desktop::ContentFilterHandle& handl
     completion({}, desktop::CaptureError{0, "no content filter"});
     return;
   }
-  const desktop::Rect& area = filter->display.bounds;
+  desktop::Rect area = filter->display.bounds;
+  if (const std::optional<desktop::Rect>& source = configuration.source_rect) {
+    area = desktop::Rect{area.x + source->x, area.y + source->y, source->width, source->height};
+  }
   std::optional<sim::RgbImage> pixels = grabber_->grab(area);
   if (!pixels) {
     completion({}, desktop::CaptureError{0, "The X server gave no image of the screen"});

@@ -26,6 +26,8 @@ using desktop::kLeftMouseDown;
 using desktop::kLeftMouseDragged;
 using desktop::kLeftMouseUp;
 using desktop::kMouseMoved;
+using desktop::kOtherMouseDown;
+using desktop::kOtherMouseUp;
 using desktop::kRightMouseDown;
 using desktop::kRightMouseUp;
 using desktop::kScrollWheel;
@@ -56,7 +58,31 @@ SyntheticEvent* event_of(const EventHandle& event) {
 }
 
 bool is_button_event(std::uint32_t type) {
-  return type >= kLeftMouseDown && type <= kRightMouseUp;
+  return (type >= kLeftMouseDown && type <= kRightMouseUp) || type == kOtherMouseDown ||
+         type == kOtherMouseUp;
+}
+
+bool is_button_down(std::uint32_t type) {
+  return type == kLeftMouseDown || type == kRightMouseDown || type == kOtherMouseDown;
+}
+
+// X numbers the middle button 2 and the right one 3.
+unsigned int x_button(std::uint32_t type) {
+  if (type <= kLeftMouseUp) return 1;
+  if (type <= kRightMouseUp) return 3;
+  return 2;
+}
+
+// X events carry no modifier flags: the modifier keys are held around what they modify.
+void hold_modifiers(XInput& input, std::uint64_t flags, bool down, const InputDestination& to) {
+  const std::vector<KeySym> modifiers = modifier_keysyms(flags);
+  if (down) {
+    for (KeySym modifier : modifiers) input.key(modifier, true, to);
+  } else {
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
+      input.key(*modifier, false, to);
+    }
+  }
 }
 
 // The Unicode scalar values of UTF-16 code units; unpaired surrogates become U+FFFD.
@@ -90,9 +116,12 @@ void deliver(XInput& input, const SyntheticEvent& event, Window window) {
     }
   }
   if (is_button_event(event.type)) {
-    const bool down = event.type == kLeftMouseDown || event.type == kRightMouseDown;
-    input.button(event.type <= kLeftMouseUp ? 1 : 3, down, to);
+    const bool down = is_button_down(event.type);
+    if (down) hold_modifiers(input, event.flags, true, to);
+    input.button(x_button(event.type), down, to);
+    if (!down) hold_modifiers(input, event.flags, false, to);
   } else if (event.type == kScrollWheel) {
+    hold_modifiers(input, event.flags, true, to);
     // Positive amounts scroll up and left, as on the Mac.
     auto turn = [&](std::int32_t amount, unsigned int positive, unsigned int negative) {
       for (std::int32_t i = 0; i < (amount < 0 ? -amount : amount); ++i) {
@@ -102,6 +131,7 @@ void deliver(XInput& input, const SyntheticEvent& event, Window window) {
     };
     turn(event.wheel_vertical, kWheelUp, kWheelDown);
     turn(event.wheel_horizontal, kWheelLeft, kWheelRight);
+    hold_modifiers(input, event.flags, false, to);
   } else if (event.type == kKeyDown || event.type == kKeyUp) {
     const bool down = event.type == kKeyDown;
     if (!event.text.empty()) {
@@ -111,15 +141,12 @@ void deliver(XInput& input, const SyntheticEvent& event, Window window) {
     }
     const std::optional<KeySym> keysym = keysym_for_key_code(event.key_code);
     if (!keysym) return;
-    const std::vector<KeySym> modifiers = modifier_keysyms(event.flags);
     if (down) {
-      for (KeySym modifier : modifiers) input.key(modifier, true, to);
+      hold_modifiers(input, event.flags, true, to);
       input.key(*keysym, true, to);
     } else {
       input.key(*keysym, false, to);
-      for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
-        input.key(*modifier, false, to);
-      }
+      hold_modifiers(input, event.flags, false, to);
     }
   }
 }

@@ -16,6 +16,7 @@
 
 #include "adapters/linux_desktop/desktop_windows.h"
 #include "adapters/linux_desktop/ref_box.h"
+#include "adapters/linux_desktop/window_requests.h"
 
 extern char** environ;
 
@@ -241,6 +242,30 @@ bool LinuxWorkspace::unhide(const ApplicationHandle& app) {
   }
   XFlush(x_.display());
   return true;
+}
+
+// Hiding an application is iconifying its windows, which the window manager then reports
+// hidden.
+bool LinuxWorkspace::hide(const ApplicationHandle& app) {
+  bool any = false;
+  for (const ManagedWindow& window : managed_windows(x_)) {
+    if (window.pid != pid_of(app) || window.hidden) continue;
+    any = XIconifyWindow(x_.display(), window.client, DefaultScreen(x_.display())) != 0 || any;
+  }
+  XFlush(x_.display());
+  return any;
+}
+
+// A polite quit is each window asked to close: the application may ask about unsaved
+// documents first, as its own Quit would.
+bool LinuxWorkspace::terminate(const ApplicationHandle& app) {
+  bool any = false;
+  for (const ManagedWindow& window : managed_windows(x_)) {
+    if (window.pid != pid_of(app)) continue;
+    request_close(x_, window.client);
+    any = true;
+  }
+  return any;
 }
 
 bool LinuxWorkspace::activate(const ApplicationHandle& app, std::uint64_t) {

@@ -37,6 +37,8 @@ class LinuxWorkspace final : public desktop::Workspace {
   std::int64_t activation_policy(const desktop::ApplicationHandle& app) override;
   bool is_terminated(const desktop::ApplicationHandle& app) override;
   bool unhide(const desktop::ApplicationHandle& app) override;
+  bool hide(const desktop::ApplicationHandle& app) override;
+  bool terminate(const desktop::ApplicationHandle& app) override;
   bool activate(const desktop::ApplicationHandle& app, std::uint64_t options) override;
   std::optional<desktop::Url> url_with_string(std::string_view text) override;
   desktop::Url file_url_with_path(std::string_view path) override;

@@ -102,6 +102,9 @@ void NativeScreenCapture::capture_image(const desktop::ContentFilterHandle& filt
     [stream setWidth:configuration.width];
     [stream setHeight:configuration.height];
     [stream setShowsCursor:configuration.shows_cursor];
+    if (const std::optional<desktop::Rect>& source = configuration.source_rect) {
+      [stream setSourceRect:CGRect{{source->x, source->y}, {source->width, source->height}}];
+    }
     void (^handler)(CGImageRef, NSError*) = Block_copy(^(CGImageRef image, NSError* error) {
       @autoreleasepool {
         completion(desktop::ImageHandle::retain(image, kImageCounting), error_of(error));

@@ -88,6 +88,18 @@ bool NativeWorkspace::unhide(const ApplicationHandle& app) {
   }
 }
 
+bool NativeWorkspace::hide(const ApplicationHandle& app) {
+  @autoreleasepool {
+    return [application_of(app) hide];
+  }
+}
+
+bool NativeWorkspace::terminate(const ApplicationHandle& app) {
+  @autoreleasepool {
+    return [application_of(app) terminate];
+  }
+}
+
 bool NativeWorkspace::activate(const ApplicationHandle& app, std::uint64_t options) {
   @autoreleasepool {
     return [application_of(app) activateWithOptions:options];

@@ -29,6 +29,10 @@ desktop::ElementHandle Scene::ref(SimElement& element) {
   return desktop::ElementHandle::adopt(&element.scene_object, kSceneReference);
 }
 
+SimElement& Scene::referenced(const desktop::ElementHandle& handle) {
+  return *static_cast<ElementObject*>(const_cast<void*>(handle.get()))->element;
+}
+
 SimApp& Scene::add_app(Pid pid) {
   SimApp& app = apps_.emplace_back();
   app.pid = pid;

@@ -132,6 +132,9 @@ struct SimApp {
   std::int64_t policy = 0;
   bool terminated = false;
   bool activates = true;
+  // What a polite quit request shows instead of quitting (a sheet asking about unsaved
+  // documents): this element joins the focused window's AXChildren. None: the app quits.
+  SimElement* quit_asks = nullptr;
   AnswerTime answer_time;    // of every call to its elements that set none of their own
   SimElement* ax = nullptr;  // the application element; none gives an empty one
   std::optional<SimChromium> chromium;
@@ -173,6 +176,8 @@ class Scene {
   std::deque<SimElement>& elements() { return elements_; }
   // A scene reference to put into attribute values (not counted as live).
   static desktop::ElementHandle ref(SimElement& element);
+  // The element a scene reference or a handed-out handle stands for.
+  static SimElement& referenced(const desktop::ElementHandle& handle);
 
   SimApp& add_app(Pid pid);
   // Adds a running application with the properties of `launched`.

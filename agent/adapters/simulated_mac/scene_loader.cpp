@@ -27,9 +27,9 @@ struct LoadError {
 
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
 constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
-constexpr std::array<std::string_view, 10> kAppKeys = {
-    "pid",        "name",      "bundleId",  "hidden", "policy",
-    "terminated", "activates", "axDelayMs", "ax",     "chromium"};
+constexpr std::array<std::string_view, 11> kAppKeys = {
+    "pid",       "name",     "bundleId",  "hidden", "policy",  "terminated",
+    "activates", "quitAsks", "axDelayMs", "ax",     "chromium"};
 
 class Loader {
  public:
@@ -276,6 +276,13 @@ class Loader {
     }
     if (const json::Value* v = fields.find("axDelayMs"))
       app.answer_time = answer_time(*v, what + " \"axDelayMs\"");
+    if (const json::Value* v = fields.find("quitAsks")) {
+      const PlatformValue sheet = v->is_object() ? convert_object(v->as_object(), app.pid)
+                                                 : PlatformValue(desktop::OtherValue{});
+      const desktop::ElementHandle* element = sheet.element();
+      if (!element) fail(what + " \"quitAsks\" must be an element or a reference to one");
+      app.quit_asks = &Scene::referenced(*element);
+    }
     if (const json::Value* v = fields.find("chromium")) app.chromium = chromium(*v, what);
     if (const json::Value* ax = fields.find("ax")) {
       if (!ax->is_object() || !ax->as_object().contains("attributes")) {

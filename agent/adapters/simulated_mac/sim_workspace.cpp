@@ -102,6 +102,48 @@ bool SimulatedMac::unhide(const desktop::ApplicationHandle& app) {
   return true;
 }
 
+bool SimulatedMac::hide(const desktop::ApplicationHandle& app) {
+  SimApp& target = app_of(app);
+  target.hidden = true;
+  json::Object record;
+  record.set("record", "hide");
+  record.set("pid", target.pid);
+  log_.append(std::move(record));
+  return true;
+}
+
+// An application with unsaved documents asks before it quits: its sheet joins the focused
+// window, and it keeps running until the person answers.
+bool SimulatedMac::terminate(const desktop::ApplicationHandle& app) {
+  SimApp& target = app_of(app);
+  json::Object record;
+  record.set("record", "terminate");
+  record.set("pid", target.pid);
+  record.set("asks", target.quit_asks != nullptr);
+  log_.append(std::move(record));
+  if (target.terminated) return false;
+  if (target.quit_asks == nullptr) {
+    scene_.quit(target.pid);
+    return true;
+  }
+  const desktop::PlatformValue* focused =
+      target.ax ? target.ax->attributes.find("AXFocusedWindow") : nullptr;
+  const desktop::ElementHandle* window = focused ? focused->element() : nullptr;
+  if (window) {
+    desktop::PlatformDictionary& attributes = Scene::referenced(*window).attributes;
+    desktop::PlatformArray children;
+    if (const desktop::PlatformValue* old = attributes.find("AXChildren"); old && old->array()) {
+      children = *old->array();
+    }
+    const bool shown = std::any_of(children.begin(), children.end(), [&](const auto& child) {
+      return child.element() && &Scene::referenced(*child.element()) == target.quit_asks;
+    });
+    if (!shown) children.push_back(Scene::ref(*target.quit_asks));
+    attributes.set("AXChildren", desktop::PlatformValue(std::move(children)));
+  }
+  return true;
+}
+
 bool SimulatedMac::activate(const desktop::ApplicationHandle& app, std::uint64_t options) {
   SimApp& target = app_of(app);
   // Sent, but honoured only while no other application is active: the agent is never the

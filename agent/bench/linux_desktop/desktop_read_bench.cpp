@@ -159,7 +159,8 @@ void BM_CaptureDisplay(benchmark::State& state) {
   const bool encode = state.range(0) != 0;
   for (auto _ : state) {
     ombrix::desktop::ImageHandle image;
-    capture.capture_image(filter, {1280, 800, true}, [&](auto handle, auto) { image = handle; });
+    capture.capture_image(filter, {1280, 800, true, std::nullopt},
+                          [&](auto handle, auto) { image = handle; });
     if (encode) benchmark::DoNotOptimize(capture.encode_jpeg(image, 0.8));
   }
 }

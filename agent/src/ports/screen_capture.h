@@ -21,6 +21,7 @@
 #include "ports/handle.h"
 #include "ports/pixel_view.h"
 #include "ports/platform_types.h"
+#include "ports/platform_value.h"
 
 namespace ombrix::desktop {
 
@@ -64,6 +65,9 @@ struct StreamConfiguration {
   std::uint64_t width = 0;
   std::uint64_t height = 0;
   bool shows_cursor = false;
+  // sourceRect: only this part of the display, in points from the display's top-left corner;
+  // nothing: the whole display.
+  std::optional<Rect> source_rect;
 };
 
 // Where JPEG encoding can fail: the data buffer, the image destination, or

@@ -35,6 +35,9 @@ inline constexpr std::uint32_t kLeftMouseDragged = 6;
 inline constexpr std::uint32_t kKeyDown = 10;
 inline constexpr std::uint32_t kKeyUp = 11;
 inline constexpr std::uint32_t kScrollWheel = 22;
+// The middle button (button number 2) is an "other" button.
+inline constexpr std::uint32_t kOtherMouseDown = 25;
+inline constexpr std::uint32_t kOtherMouseUp = 26;
 // Integer event fields the agent sets: the click count, and for a background
 // target the window under the pointer and the one that can handle the event.
 inline constexpr std::uint32_t kClickStateField = 1;

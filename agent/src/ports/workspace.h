@@ -52,6 +52,12 @@ class Workspace {
   virtual bool is_terminated(const ApplicationHandle& app) = 0;
   // unhide; true when the platform accepted it.
   virtual bool unhide(const ApplicationHandle& app) = 0;
+  // hide; true when the platform accepted it.
+  virtual bool hide(const ApplicationHandle& app) = 0;
+  // terminate: asks the application to quit as its own Quit does (it may ask about unsaved
+  // documents first, or refuse); true when the request was sent. It may still be running
+  // when this returns.
+  virtual bool terminate(const ApplicationHandle& app) = 0;
   // activateWithOptions:; true when activation succeeded.
   virtual bool activate(const ApplicationHandle& app, std::uint64_t options) = 0;
 

@@ -19,6 +19,16 @@ struct ElementTarget {
   bool operator==(const ElementTarget&) const = default;
 };
 
+// A rectangle in global screen points.
+struct RegionRect {
+  double x = 0.0;
+  double y = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+
+  bool operator==(const RegionRect&) const = default;
+};
+
 // A place in global screen points.
 struct PointTarget {
   double x = 0.0;
@@ -48,10 +58,10 @@ struct WindowTarget {
   bool operator==(const WindowTarget&) const = default;
 };
 
-enum class Button { kLeft, kRight };
+enum class Button { kLeft, kRight, kMiddle };
 
 // The wire name of each Button, by value.
-inline constexpr std::array<std::string_view, 2> kButtonNames = {"left", "right"};
+inline constexpr std::array<std::string_view, 3> kButtonNames = {"left", "right", "middle"};
 
 struct ConfigureCommand {
   std::vector<std::string> password_managers;
@@ -73,6 +83,8 @@ struct StateCommand {
   std::optional<std::uint32_t> window;
   // Element outlines and numbers drawn on the screenshot.
   bool marks = false;
+  // Only this rectangle of the display, in global screen points, up to its native pixels.
+  std::optional<RegionRect> region;
 
   bool operator==(const StateCommand&) const = default;
 };
@@ -86,6 +98,8 @@ struct ClickCommand {
   Button button = Button::kLeft;
   std::uint8_t count = 1;
   std::optional<WindowTarget> background;
+  // Modifier keys held during the action, by the names `key` takes.
+  std::vector<std::string> modifiers;
 
   bool operator==(const ClickCommand&) const = default;
 };
@@ -98,6 +112,8 @@ struct DragCommand {
   std::optional<WindowTarget> background;
   // Both ends are pixels of the screenshot of the state with this snapshot number.
   std::optional<std::int64_t> screenshot;
+  // Modifier keys held during the action, by the names `key` takes.
+  std::vector<std::string> modifiers;
 
   bool operator==(const DragCommand&) const = default;
 };
@@ -107,6 +123,8 @@ struct ScrollCommand {
   std::int32_t dx = 0;
   std::int32_t dy = 0;
   std::optional<WindowTarget> background;
+  // Modifier keys held during the action, by the names `key` takes.
+  std::vector<std::string> modifiers;
 
   bool operator==(const ScrollCommand&) const = default;
 };
@@ -156,11 +174,29 @@ struct ActivateCommand {
   bool operator==(const ActivateCommand&) const = default;
 };
 
-// What `wait` waits for: any difference from the snapshot, or a screen that has stopped changing.
-enum class WaitFor { kChange, kStable };
+// Which elements `find` lists and `wait` looks for: those whose label, value or description
+// contains `text` in any letter case, and whose role is `role`; absent members match all.
+struct ElementQuery {
+  std::optional<std::string> text;
+  std::optional<std::string> role;
+
+  bool operator==(const ElementQuery&) const = default;
+};
+
+struct FindCommand {
+  ElementQuery query;
+  std::uint64_t max_elements = 300;
+
+  bool operator==(const FindCommand&) const = default;
+};
+
+// What `wait` waits for: any difference from the snapshot, a screen that has stopped changing,
+// or an element matching the query appearing or disappearing.
+enum class WaitFor { kChange, kStable, kAppear, kDisappear };
 
 // The wire name of each WaitFor, by value.
-inline constexpr std::array<std::string_view, 2> kWaitForNames = {"change", "stable"};
+inline constexpr std::array<std::string_view, 4> kWaitForNames = {"change", "stable", "appear",
+                                                                  "disappear"};
 
 // The longest `timeoutMs` and `stableMs` of a wait.
 inline constexpr std::uint64_t kMaxWaitMs = 30'000;
@@ -170,6 +206,8 @@ struct WaitCommand {
   WaitFor until = WaitFor::kChange;
   std::uint64_t stable_ms = 300;
   std::optional<std::int64_t> snapshot;
+  // For kAppear and kDisappear.
+  ElementQuery query;
 
   bool operator==(const WaitCommand&) const = default;
 };
@@ -207,6 +245,28 @@ struct ClipboardCommand {
   bool operator==(const ClipboardCommand&) const = default;
 };
 
+// A pointer move without a click (hover).
+struct MoveCommand {
+  Target target;
+
+  bool operator==(const MoveCommand&) const = default;
+};
+
+// What an application command does to a running application.
+enum class AppAction { kQuit, kHide, kUnhide };
+
+// `quit`, `hide`, `unhide`: a running application by name or bundle identifier, as `activate`.
+template <AppAction action>
+struct AppActionCommand {
+  std::optional<std::string> name;
+  std::optional<std::string> bundle_id;
+
+  bool operator==(const AppActionCommand&) const = default;
+};
+using QuitCommand = AppActionCommand<AppAction::kQuit>;
+using HideCommand = AppActionCommand<AppAction::kHide>;
+using UnhideCommand = AppActionCommand<AppAction::kUnhide>;
+
 struct VersionCommand {
   bool operator==(const VersionCommand&) const = default;
 };
@@ -216,13 +276,14 @@ using Command =
     std::variant<ConfigureCommand, PermissionsCommand, StateCommand, AppsCommand, ClickCommand,
                  DragCommand, ScrollCommand, TypeCommand, KeyCommand, PressCommand, SetValueCommand,
                  OpenCommand, ActivateCommand, WaitCommand, WindowCommand, MenuCommand,
-                 ClipboardCommand, VersionCommand>;
+                 ClipboardCommand, VersionCommand, FindCommand, MoveCommand, QuitCommand,
+                 HideCommand, UnhideCommand>;
 
 // The wire name of each Command alternative, by index.
 inline constexpr std::array<std::string_view, std::variant_size_v<Command>> kCommandNames = {
-    "configure", "permissions", "state",  "apps",  "click",     "drag",
-    "scroll",    "type",        "key",    "press", "setValue",  "open",
-    "activate",  "wait",        "window", "menu",  "clipboard", "version",
+    "configure", "permissions", "state",    "apps", "click",    "drag", "scroll", "type",
+    "key",       "press",       "setValue", "open", "activate", "wait", "window", "menu",
+    "clipboard", "version",     "find",     "move", "quit",     "hide", "unhide",
 };
 
 // The Command alternative named exactly (byte for byte, case-sensitive) by `name`.

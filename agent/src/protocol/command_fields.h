@@ -64,6 +64,10 @@ template <>
 struct KindOf<WindowTarget> {
   static constexpr MemberKind kind = MemberKind::kWindowTarget;
 };
+template <>
+struct KindOf<RegionRect> {
+  static constexpr MemberKind kind = MemberKind::kRegion;
+};
 template <std::size_t count, const std::array<std::string_view, count>& names>
 struct ChoiceKind {
   static constexpr MemberKind kind = MemberKind::kChoice;
@@ -176,6 +180,18 @@ constexpr auto place_field(std::string_view name, PlaceForm form) {
   return result;
 }
 
+// A member of a command's element query (`find`, `wait`): text or role, a string, absent by
+// default.
+template <class Struct, std::optional<std::string> ElementQuery::*part>
+constexpr Field<Struct> query_field(std::string_view name) {
+  Field<Struct> result;
+  result.name = name;
+  result.kind = MemberKind::kString;
+  result.decode = [](json::Value& value, Struct& out) { return read(value, out.query.*part); };
+  result.default_value = [] { return std::optional<json::Value>(); };
+  return result;
+}
+
 // Visits the members of `object` in byte order of their names and decodes those named in
 // `fields`; the others are moved into `rest` when it is given and ignored otherwise.
 template <class Struct, std::size_t count>
@@ -199,6 +215,13 @@ Fault decode_fields(json::Object& object, const std::array<Field<Struct>, count>
   }
   return {};
 }
+
+inline constexpr std::array kRegionFields = {
+    required_field<&RegionRect::x>("x"),
+    required_field<&RegionRect::y>("y"),
+    required_field<&RegionRect::width>("width"),
+    required_field<&RegionRect::height>("height"),
+};
 
 inline constexpr std::array kWindowTargetFields = {
     required_field<&WindowTarget::pid>("pid"),
@@ -233,7 +256,7 @@ constexpr std::array<Field<PermissionsCommand>, 0> fields_of(const PermissionsCo
   return {};
 }
 
-constexpr std::array<Field<StateCommand>, 8> fields_of(const StateCommand*) {
+constexpr std::array<Field<StateCommand>, 9> fields_of(const StateCommand*) {
   return {
       field<&StateCommand::screenshot>("screenshot"),
       field<&StateCommand::elements>("elements"),
@@ -244,6 +267,7 @@ constexpr std::array<Field<StateCommand>, 8> fields_of(const StateCommand*) {
       field<&StateCommand::display>("display"),
       field<&StateCommand::window>("window"),
       field<&StateCommand::marks>("marks"),
+      field<&StateCommand::region>("region"),
   };
 }
 
@@ -251,27 +275,30 @@ constexpr std::array<Field<AppsCommand>, 0> fields_of(const AppsCommand*) {
   return {};
 }
 
-constexpr std::array<Field<ClickCommand>, 3> fields_of(const ClickCommand*) {
+constexpr std::array<Field<ClickCommand>, 4> fields_of(const ClickCommand*) {
   return {
       field<&ClickCommand::button>("button"),
       field<&ClickCommand::count>("count"),
       field<&ClickCommand::background>("background"),
+      field<&ClickCommand::modifiers>("modifiers"),
   };
 }
 
-constexpr std::array<Field<DragCommand>, 6> fields_of(const DragCommand*) {
+constexpr std::array<Field<DragCommand>, 7> fields_of(const DragCommand*) {
   return {
       required_field<&DragCommand::from_x>("fromX"), required_field<&DragCommand::from_y>("fromY"),
       required_field<&DragCommand::to_x>("toX"),     required_field<&DragCommand::to_y>("toY"),
       field<&DragCommand::background>("background"), kScreenshotField,
+      field<&DragCommand::modifiers>("modifiers"),
   };
 }
 
-constexpr std::array<Field<ScrollCommand>, 3> fields_of(const ScrollCommand*) {
+constexpr std::array<Field<ScrollCommand>, 4> fields_of(const ScrollCommand*) {
   return {
       field<&ScrollCommand::dx>("dx"),
       field<&ScrollCommand::dy>("dy"),
       field<&ScrollCommand::background>("background"),
+      field<&ScrollCommand::modifiers>("modifiers"),
   };
 }
 
@@ -320,12 +347,14 @@ constexpr std::array<Field<ActivateCommand>, 2> fields_of(const ActivateCommand*
   };
 }
 
-constexpr std::array<Field<WaitCommand>, 4> fields_of(const WaitCommand*) {
+constexpr std::array<Field<WaitCommand>, 6> fields_of(const WaitCommand*) {
   return {
       field<&WaitCommand::timeout_ms>("timeoutMs").at_most(kMaxWaitMs),
       field<&WaitCommand::until>("for"),
       field<&WaitCommand::stable_ms>("stableMs").at_most(kMaxWaitMs),
       field<&WaitCommand::snapshot>("snapshot"),
+      query_field<WaitCommand, &ElementQuery::text>("text"),
+      query_field<WaitCommand, &ElementQuery::role>("role"),
   };
 }
 
@@ -350,6 +379,27 @@ constexpr std::array<Field<ClipboardCommand>, 1> fields_of(const ClipboardComman
 
 constexpr std::array<Field<VersionCommand>, 0> fields_of(const VersionCommand*) {
   return {};
+}
+
+constexpr std::array<Field<FindCommand>, 3> fields_of(const FindCommand*) {
+  return {
+      query_field<FindCommand, &ElementQuery::text>("text"),
+      query_field<FindCommand, &ElementQuery::role>("role"),
+      field<&FindCommand::max_elements>("maxElements"),
+  };
+}
+
+constexpr std::array<Field<MoveCommand>, 0> fields_of(const MoveCommand*) {
+  return {};
+}
+
+template <AppAction action>
+constexpr std::array<Field<AppActionCommand<action>>, 2> fields_of(
+    const AppActionCommand<action>*) {
+  return {
+      field<&AppActionCommand<action>::name>("name"),
+      field<&AppActionCommand<action>::bundle_id>("bundleId"),
+  };
 }
 
 template <class Struct>

@@ -78,6 +78,8 @@ std::string_view member_kind_text(MemberKind kind) {
       return "a sequence";
     case MemberKind::kWindowTarget:
       return "struct WindowTarget";
+    case MemberKind::kRegion:
+      return "struct RegionRect";
   }
   return "a string";  // not reached: every kind is handled above
 }

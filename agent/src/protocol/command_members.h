@@ -25,6 +25,7 @@ enum class MemberKind {
   kStrings,
   kChoice,        // one of `choices`, as a string
   kWindowTarget,  // {"pid": i32, "windowId": u32} or [pid, windowId]
+  kRegion,        // {"x", "y", "width", "height"}: numbers, all required
 };
 
 // Which members of a click or scroll name its place: either both of the element form or both

@@ -1,5 +1,6 @@
 #include "protocol/member_reading.h"
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <string_view>
@@ -40,8 +41,21 @@ std::optional<Button> button_named(std::string_view name) {
   return std::nullopt;
 }
 
+// "unknown variant `x`, expected `a` or `b`", with "one of `a`, `b`, `c`" for more than two.
+template <std::size_t count>
+std::string unknown_variant(std::string_view name,
+                            const std::array<std::string_view, count>& known) {
+  std::string expected;
+  for (std::size_t index = 0; index < count; ++index) {
+    if (index > 0) expected += count == 2 ? " or " : ", ";
+    expected += "`" + std::string(known[index]) + "`";
+  }
+  return "unknown variant `" + std::string(name) + "`, expected " + (count == 2 ? "" : "one of ") +
+         expected;
+}
+
 std::string unknown_button(std::string_view name) {
-  return "unknown variant `" + std::string(name) + "`, expected `left` or `right`";
+  return unknown_variant(name, kButtonNames);
 }
 
 }  // namespace
@@ -123,7 +137,7 @@ Fault read(json::Value& value, WaitFor& out) {
       return {};
     }
   }
-  return "unknown variant `" + name + "`, expected `change` or `stable`";
+  return unknown_variant(name, kWaitForNames);
 }
 
 Fault read(json::Value& value, WindowAction& out) {
@@ -135,11 +149,12 @@ Fault read(json::Value& value, WindowAction& out) {
       return {};
     }
   }
-  std::string expected;
-  for (std::string_view action : kWindowActionNames) {
-    expected += (expected.empty() ? "" : ", ") + std::string("`") + std::string(action) + "`";
-  }
-  return "unknown variant `" + name + "`, expected one of " + expected;
+  return unknown_variant(name, kWindowActionNames);
+}
+
+Fault read(json::Value& value, RegionRect& out) {
+  if (!value.is_object()) return invalid_type(value, member_kind_text(MemberKind::kRegion));
+  return fields::decode_fields(value.as_object(), fields::kRegionFields, out, nullptr);
 }
 
 Fault read(json::Value& value, WindowTarget& out) {

@@ -30,6 +30,8 @@ Fault read(json::Value& value, std::vector<std::string>& out);
 Fault read(json::Value& value, Button& out);
 Fault read(json::Value& value, WaitFor& out);
 Fault read(json::Value& value, WindowAction& out);
+// {"x", "y", "width", "height"}, all required.
+Fault read(json::Value& value, RegionRect& out);
 // {"pid": p, "windowId": w} or [p, w], elements decoded in that order.
 Fault read(json::Value& value, WindowTarget& out);
 

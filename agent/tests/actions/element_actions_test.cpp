@@ -170,14 +170,14 @@ TEST_F(ElementActionsTest, PressAfterTheAppQuitIsStale) {
 
 TEST_F(ElementActionsTest, ClickAndScrollAimAtTheLiveCentre) {
   EXPECT_EQ(
-      text(desktop::click(context(),
-                          ClickCommand{ElementTarget{1, snapshot_}, Button::kLeft, 1, std::nullopt},
-                          counting_pause())),
+      text(desktop::click(
+          context(), ClickCommand{ElementTarget{1, snapshot_}, Button::kLeft, 1, std::nullopt, {}},
+          counting_pause())),
       R"({"at":{"x":60,"y":36}})");
   // Moved since the state command: the frame is read again.
   scene().find_element("share")->attributes.set("AXPosition", desktop::Point{400, 50});
   EXPECT_EQ(text(desktop::scroll(context(),
-                                 ScrollCommand{ElementTarget{2, snapshot_}, 0, 1, std::nullopt},
+                                 ScrollCommand{ElementTarget{2, snapshot_}, 0, 1, std::nullopt, {}},
                                  counting_pause())),
             "{}");
   const std::vector<json::Object> posted = events();
@@ -188,13 +188,13 @@ TEST_F(ElementActionsTest, ClickAndScrollAimAtTheLiveCentre) {
 
 TEST_F(ElementActionsTest, PointerActionsAtOlderElementsPostNothing) {
   scene().accessibility = false;
-  EXPECT_EQ(
-      text(desktop::click(
-          context(), ClickCommand{ElementTarget{1, snapshot_ - 1}, Button::kLeft, 1, std::nullopt},
-          counting_pause())),
-      "stale: Element numbers belong to an older screen state");
+  EXPECT_EQ(text(desktop::click(
+                context(),
+                ClickCommand{ElementTarget{1, snapshot_ - 1}, Button::kLeft, 1, std::nullopt, {}},
+                counting_pause())),
+            "stale: Element numbers belong to an older screen state");
   EXPECT_EQ(text(desktop::scroll(context(),
-                                 ScrollCommand{ElementTarget{9, snapshot_}, 0, 1, std::nullopt},
+                                 ScrollCommand{ElementTarget{9, snapshot_}, 0, 1, std::nullopt, {}},
                                  counting_pause())),
             "not_found: No element with that number in the latest screen state");
   EXPECT_TRUE(records().empty());

@@ -23,18 +23,19 @@ constexpr PointTarget kOverBrowser{1010, 10};
 
 Action click_at(PointTarget point, std::optional<WindowTarget> background = std::nullopt) {
   return [=](AgentContext& c, const desktop::EventPause& p) {
-    return desktop::click(c, ClickCommand{point, Button::kLeft, 1, background}, p);
+    return desktop::click(c, ClickCommand{point, Button::kLeft, 1, background, {}}, p);
   };
 }
 Action scroll_at(PointTarget point, std::optional<WindowTarget> background = std::nullopt) {
   return [=](AgentContext& c, const desktop::EventPause& p) {
-    return desktop::scroll(c, ScrollCommand{point, 0, 1, background}, p);
+    return desktop::scroll(c, ScrollCommand{point, 0, 1, background, {}}, p);
   };
 }
 Action drag_between(PointTarget from, PointTarget to,
                     std::optional<WindowTarget> background = std::nullopt) {
   return [=](AgentContext& c, const desktop::EventPause& p) {
-    return desktop::drag(c, DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt}, p);
+    return desktop::drag(c, DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt, {}},
+                         p);
   };
 }
 Action key_press(std::optional<WindowTarget> background = std::nullopt) {
@@ -143,9 +144,9 @@ TEST_F(GuardRefusalsTest, HarmlessOnlyWhenNotConfigured) {
 
 TEST_F(GuardRefusalsTest, BackgroundOfNoProcessIsNoRefusal) {
   configure_vault();
-  EXPECT_EQ(text(desktop::click(context(),
-                                ClickCommand{kOverBrowser, Button::kLeft, 1, WindowTarget{999, 1}},
-                                counting_pause())),
+  EXPECT_EQ(text(desktop::click(
+                context(), ClickCommand{kOverBrowser, Button::kLeft, 1, WindowTarget{999, 1}, {}},
+                counting_pause())),
             R"({"at":{"x":1010,"y":10}})");
 }
 

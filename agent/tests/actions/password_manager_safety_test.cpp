@@ -134,21 +134,24 @@ TEST_F(PasswordManagerSafetyTest, NoInputEverReachesAPasswordManager) {
     switch (kind) {
       case 0:
         outcome = desktop::click(context(),
-                                 ClickCommand{point(), chance(50) ? Button::kLeft : Button::kRight,
-                                              static_cast<std::uint8_t>(uniform(1, 3)), background},
+                                 ClickCommand{point(),
+                                              chance(50) ? Button::kLeft : Button::kRight,
+                                              static_cast<std::uint8_t>(uniform(1, 3)),
+                                              background,
+                                              {}},
                                  counting_pause());
         break;
       case 1:
         outcome = desktop::scroll(
-            context(), ScrollCommand{point(), uniform(-5, 5), uniform(-5, 5), background},
+            context(), ScrollCommand{point(), uniform(-5, 5), uniform(-5, 5), background, {}},
             counting_pause());
         break;
       case 2: {
         const PointTarget from = point();
         const PointTarget to = point();
-        outcome = desktop::drag(context(),
-                                DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt},
-                                counting_pause());
+        outcome = desktop::drag(
+            context(), DragCommand{from.x, from.y, to.x, to.y, background, std::nullopt, {}},
+            counting_pause());
         break;
       }
       case 3:

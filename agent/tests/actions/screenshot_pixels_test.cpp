@@ -77,7 +77,7 @@ TEST_F(ScreenshotPixelsTest, PixelsConvertThroughTheDisplaysOriginAndScale) {
   };
   for (const Case& c : cases) {
     const std::int64_t snapshot = look(c.display, c.max_edge);
-    const ClickCommand click{PixelTarget{c.x, c.y, snapshot}, Button::kLeft, 1, std::nullopt};
+    const ClickCommand click{PixelTarget{c.x, c.y, snapshot}, Button::kLeft, 1, std::nullopt, {}};
     const Outcome outcome = desktop::click(context(), click, counting_pause());
     EXPECT_TRUE(outcome.ok()) << text(outcome);
     EXPECT_EQ(first_event(), c.event)
@@ -87,12 +87,12 @@ TEST_F(ScreenshotPixelsTest, PixelsConvertThroughTheDisplaysOriginAndScale) {
 
 TEST_F(ScreenshotPixelsTest, ScrollAndDragConvertAsClickDoes) {
   std::int64_t snapshot = look(2, 640);
-  ScrollCommand scroll{PixelTarget{100, 50, snapshot}, 0, 3, std::nullopt};
+  ScrollCommand scroll{PixelTarget{100, 50, snapshot}, 0, 3, std::nullopt, {}};
   EXPECT_EQ(text(desktop::scroll(context(), scroll, counting_pause())), "{}");
   EXPECT_EQ(first_event(), "5 1812,-50 b0 s0 tap0");
 
   snapshot = look(1, 640);
-  const DragCommand drag{0, 0, 320, 208, std::nullopt, snapshot};
+  const DragCommand drag{0, 0, 320, 208, std::nullopt, snapshot, {}};
   EXPECT_EQ(text(desktop::drag(context(), drag, counting_pause())), "{}");
   const std::vector<json::Object> posted = events();
   ASSERT_FALSE(posted.empty());
@@ -106,7 +106,7 @@ TEST_F(ScreenshotPixelsTest, OnlyTheLatestStatesScreenshotCanBeNamed) {
   const std::int64_t without = look(2, 640, false);
   const auto click_at = [&](std::int64_t snapshot) {
     return text(desktop::click(context(),
-                               {PixelTarget{1, 1, snapshot}, Button::kLeft, 1, std::nullopt},
+                               {PixelTarget{1, 1, snapshot}, Button::kLeft, 1, std::nullopt, {}},
                                counting_pause()));
   };
   EXPECT_EQ(click_at(older), "stale: Screenshot pixels belong to an older screen state");

@@ -113,9 +113,10 @@ TEST_F(StopPointsTest, TypingStopsBetweenChunksAndReturnsNeverInsideOne) {
 }
 
 TEST_F(StopPointsTest, ClicksStopBetweenClicksAndDragsBetweenSteps) {
-  EXPECT_EQ(text(desktop::click(context(), {PointTarget{1010, 20}, Button::kLeft, 3, std::nullopt},
-                                stop_after(2))),
-            "failed: Stopped after 1 of 3 clicks");
+  EXPECT_EQ(
+      text(desktop::click(context(), {PointTarget{1010, 20}, Button::kLeft, 3, std::nullopt, {}},
+                          stop_after(2))),
+      "failed: Stopped after 1 of 3 clicks");
   EXPECT_EQ(event_lines(),
             (Lines{"5 1010,20 b0 s0 tap0", "1 1010,20 b0 s1 tap0", "2 1010,20 b0 s1 tap0"}));
 
@@ -123,9 +124,9 @@ TEST_F(StopPointsTest, ClicksStopBetweenClicksAndDragsBetweenSteps) {
   // guard never looked.
   load(kBaseScene);
   attach();
-  EXPECT_EQ(
-      text(desktop::drag(context(), {0, 0, 120, 60, std::nullopt, std::nullopt}, stop_after(3))),
-      "failed: Stopped after 1 of 12 drag steps");
+  EXPECT_EQ(text(desktop::drag(context(), {0, 0, 120, 60, std::nullopt, std::nullopt, {}},
+                               stop_after(3))),
+            "failed: Stopped after 1 of 12 drag steps");
   const Lines dragged = event_lines();
   ASSERT_EQ(dragged.size(), 4u);
   EXPECT_EQ(dragged.back(), "2 0,0 b0 s1 tap0");

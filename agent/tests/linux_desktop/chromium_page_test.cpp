@@ -216,6 +216,58 @@ TEST_F(ChromiumPageTest, TypedTextReadsBackFromTheInput) {
   EXPECT_EQ(text_of(*field), typed);
 }
 
+// Found by its words, the Go button takes a click by the find's number; a move over the pad is
+// seen as a hover there without a press, and a middle click with shift held as exactly that.
+TEST_F(ChromiumPageTest, FoundElementsHoverAndModifiedMiddleClicksReachThePage) {
+  json::Value state = page_state();
+  const ClickCounts before = clicks_shown(state);
+  ASSERT_GE(before.go, 0) << "no click counts on the page";
+  const json::Value found = agent_.result(R"({"cmd":"find","text":"GO","role":"button"})");
+  const json::Array& matches = member(found, "elements").as_array();
+  ASSERT_EQ(matches.size(), 1u) << json::to_compact_string(found);
+  EXPECT_EQ(text(matches[0], "label"), "Go");
+  agent_.result(R"({"cmd":"click","element":1,"snapshot":)" +
+                json::to_compact_string(member(found, "snapshot")) + "}");
+  state = state_when_ready(
+      [&](const json::Value& shown) { return clicks_shown(shown).go == before.go + 1; });
+  EXPECT_EQ(clicks_shown(state).go, before.go + 1);
+
+  const json::Value pad = member(*find_element(state, "Image", "Pad"), "frame");
+  const double x = number(pad, "x") + 77;
+  const double y = number(pad, "y") + 55;
+  const std::string place = point_member("x", x, "y", y);
+  const std::string at =
+      std::to_string(static_cast<long>(x)) + "," + std::to_string(static_cast<long>(y));
+  agent_.result(R"({"cmd":"move")" + place + "}");
+  state = state_when_ready([&](const json::Value& shown) {
+    return page_line(shown, "Hover:") == "Hover: Pad at " + at;
+  });
+  EXPECT_EQ(page_line(state, "Hover:"), "Hover: Pad at " + at);
+  const std::string pressed_before = page_line(state, "Press:");
+
+  agent_.result(R"({"cmd":"click","button":"middle","modifiers":["shift"])" + place + "}");
+  const std::string expected = "Press: button 1 shift at " + at;
+  state = state_when_ready(
+      [&](const json::Value& shown) { return page_line(shown, "Press:") == expected; });
+  EXPECT_EQ(page_line(state, "Press:"), expected) << "before: " << pressed_before;
+}
+
+// A region is taken at the display's own pixels (one a point here) and lists only what lies on it.
+TEST_F(ChromiumPageTest, ARegionShowsThePadAlone) {
+  const json::Value state = page_state();
+  const json::Value pad = member(*find_element(state, "Image", "Pad"), "frame");
+  const json::Value closer =
+      agent_.result(R"({"cmd":"state","maxEdge":4000,"region":{"x":)" +
+                    json::to_compact_string(member(pad, "x")) + R"(,"y":)" +
+                    json::to_compact_string(member(pad, "y")) + R"(,"width":360,"height":200}})");
+  EXPECT_EQ(json::to_compact_string(member(closer, "region")), json::to_compact_string(pad));
+  const json::Value& shot = member(closer, "screenshot");
+  EXPECT_EQ(number(shot, "width"), 360);
+  EXPECT_EQ(number(shot, "height"), 200);
+  EXPECT_TRUE(find_element(closer, "Image", "Pad"));
+  EXPECT_FALSE(find_element(closer, "Button", "Go"));
+}
+
 // The page reports the screen points of the press and the release: they must
 // be the drag's own end points, with moves in between and the button held.
 TEST_F(ChromiumPageTest, ADragPressesMovesAndReleasesAtItsEndPoints) {

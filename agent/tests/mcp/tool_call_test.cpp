@@ -52,10 +52,12 @@ TEST(ToolCatalogue, EveryToolRunsACommandAndOffersOrWithholdsEachOfItsMembers) {
     // A member added to a command needs its words here, or a reason to be withheld.
     EXPECT_EQ(accounted, members) << tool.name;
   }
-  EXPECT_EQ(names, (std::vector<std::string_view>{"state", "click", "drag", "scroll", "type", "key",
-                                                  "press", "setValue", "apps", "open", "activate",
-                                                  "window", "menu", "chooseMenuItem", "clipboard",
-                                                  "setClipboard", "permissions", "wait"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{
+                "state",          "find",      "click",        "move",        "drag",   "scroll",
+                "type",           "key",       "press",        "setValue",    "apps",   "open",
+                "activate",       "quit",      "hide",         "unhide",      "window", "menu",
+                "chooseMenuItem", "clipboard", "setClipboard", "permissions", "wait"}));
   EXPECT_EQ(find_tool("configure"), nullptr);
 }
 
@@ -77,7 +79,7 @@ TEST(ToolCatalogue, EveryToolStatesAllFourHints) {
       EXPECT_TRUE(tool.hints.idempotent) << tool.name;
     }
   }
-  EXPECT_EQ(read_only, (std::vector<std::string_view>{"state", "apps", "menu", "clipboard",
+  EXPECT_EQ(read_only, (std::vector<std::string_view>{"state", "find", "apps", "menu", "clipboard",
                                                       "permissions", "wait"}));
   EXPECT_FALSE(find_tool("scroll")->hints.destructive);
   EXPECT_TRUE(find_tool("chooseMenuItem")->hints.destructive);
@@ -107,14 +109,14 @@ TEST(ToolCall, ReadAndActFormsOfMenuAndClipboardRunTheirCommand) {
 
 // A model learns what coordinates and element numbers mean only from the descriptions.
 TEST(ToolCatalogue, DescriptionsSayWhatPointsAndElementNumbersMean) {
-  for (std::string_view name : {"state", "click", "drag", "scroll"}) {
+  for (std::string_view name : {"state", "click", "move", "drag", "scroll"}) {
     const std::string listed = json::to_compact_string(tool_json(*find_tool(name)));
     EXPECT_NE(
         listed.find("global screen points: origin at the top-left corner of the main display"),
         std::string::npos)
         << name;
   }
-  for (std::string_view name : {"state", "click", "scroll", "press", "setValue"}) {
+  for (std::string_view name : {"state", "click", "move", "scroll", "press", "setValue"}) {
     EXPECT_NE(find_tool(name)->description.find("latest state"), std::string::npos) << name;
   }
 }
@@ -130,7 +132,7 @@ TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
       {R"({"name":"click","arguments":[1,2]})", "arguments must be an object"},
       {R"({"name":"click","arguments":{"x":1,"y":2,"cmd":"configure"}})",
        "Invalid arguments for click: there is no argument `cmd`; it takes element, snapshot, x, y, "
-       "button, count, screenshot, background"},
+       "button, count, screenshot, background, modifiers"},
       {R"({"name":"apps","arguments":{"maxElement":5}})",
        "Invalid arguments for apps: there is no argument `maxElement`; it takes no arguments"},
       {R"({"name":"click","arguments":{"element":3}})",
@@ -141,8 +143,8 @@ TEST(ToolCall, ArgumentsThatDoNotFitAreInvalidAndRunNothing) {
        "Invalid arguments for click: `count` must be a whole number from 0 to 255, not 300"},
       {R"({"name":"click","arguments":{"x":"1","y":2}})",
        R"(Invalid arguments for click: `x` must be a number, not "1")"},
-      {R"({"name":"click","arguments":{"x":1,"y":2,"button":"middle"}})",
-       R"(Invalid arguments for click: `button` must be one of "left", "right", not "middle")"},
+      {R"({"name":"click","arguments":{"x":1,"y":2,"button":"back"}})",
+       R"(Invalid arguments for click: `button` must be one of "left", "right", "middle", not "back")"},
       {R"({"name":"click","arguments":{"x":1,"y":2,"background":{"pid":42}}})",
        "Invalid arguments for click: `background` must be an object with whole numbers `pid` "
        "and `windowId`, not an object"},
@@ -193,7 +195,7 @@ TEST(ToolCall, ArgumentsReachTheAgentDecodedUnderItsLoopRules) {
   EXPECT_EQ(std::get<StateCommand>(call.handlers.received[2]), marked);
   EXPECT_EQ(std::get<StateCommand>(call.handlers.received[3]), StateCommand{});
   EXPECT_EQ(std::get<ClickCommand>(call.handlers.received[4]),
-            (ClickCommand{PointTarget{1, 2}, Button::kLeft, 1, std::nullopt}));
+            (ClickCommand{PointTarget{1, 2}, Button::kLeft, 1, std::nullopt, {}}));
 }
 
 // Without structuredContent: some clients hand that to the model as a success.

@@ -44,7 +44,13 @@ json::Value allowed_value(const json::Object& schema) {
     const json::Value* choices = schema.find("items")->as_object().find("enum");
     return json::Array{choices != nullptr ? choices->as_array().front() : json::Value("File")};
   }
-  if (type == "object") return *json::parse(R"({"pid":1,"windowId":2})");
+  if (type == "object") {
+    json::Object members;
+    for (const auto& [name, member] : schema.find("properties")->as_object()) {
+      members.set(name, allowed_value(member.as_object()));
+    }
+    return members;
+  }
   if (const json::Value* minimum = schema.find("minimum")) {
     return type == "integer" ? json::Value(1) : *minimum;
   }

@@ -59,6 +59,8 @@ KindSchema kind_schema(MemberKind kind) {
     case MemberKind::kChoice:
     case MemberKind::kWindowTarget:
       return {"absent"};
+    case MemberKind::kRegion:
+      return {"\"object\""};
   }
   return {"absent"};
 }

@@ -48,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodedCase{R"({"cmd":"open"})", OpenCommand{}},
                     DecodedCase{R"({"cmd":"activate","name":null})", ActivateCommand{}},
                     DecodedCase{R"({"cmd":"scroll","x":0,"y":0})",
-                                ScrollCommand{PointTarget{0, 0}, 0, 0, std::nullopt}},
-                    DecodedCase{R"({"cmd":"click","x":10,"y":20})",
-                                ClickCommand{PointTarget{10, 20}, Button::kLeft, 1, std::nullopt}},
+                                ScrollCommand{PointTarget{0, 0}, 0, 0, std::nullopt, {}}},
+                    DecodedCase{
+                        R"({"cmd":"click","x":10,"y":20})",
+                        ClickCommand{PointTarget{10, 20}, Button::kLeft, 1, std::nullopt, {}}},
                     // Commands without members ignore whatever is sent with them.
                     DecodedCase{R"({"cmd":"apps","anything":[1,2]})", AppsCommand{}},
                     DecodedCase{R"({"cmd":"permissions","x":{}})", PermissionsCommand{}}));
@@ -58,35 +59,37 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     EveryMember, DecodesTo,
     testing::Values(
-        DecodedCase{R"({"cmd":"state","screenshot":false,"elements":false,"maxEdge":800,)"
-                    R"("quality":-0.5,"maxElements":18446744073709551615,)"
-                    R"("display":4294967295,"window":0})",
-                    StateCommand{false, false, 800.0, -0.5, kMaxU64, 4294967295u, 0u}},
+        DecodedCase{
+            R"({"cmd":"state","screenshot":false,"elements":false,"maxEdge":800,)"
+            R"("quality":-0.5,"maxElements":18446744073709551615,)"
+            R"("display":4294967295,"window":0})",
+            StateCommand{false, false, 800.0, -0.5, kMaxU64, 4294967295u, 0u, false, std::nullopt}},
         DecodedCase{R"({"cmd":"configure","passwordManagers":["a","a","b"]})",
                     ConfigureCommand{{"a", "a", "b"}}},
         DecodedCase{R"({"cmd":"click","element":3,"snapshot":2,"x":1,"y":1,"count":0,)"
                     R"("button":"right","background":[42,7]})",
-                    ClickCommand{ElementTarget{3, 2}, Button::kRight, 0, WindowTarget{42, 7}}},
+                    ClickCommand{ElementTarget{3, 2}, Button::kRight, 0, WindowTarget{42, 7}, {}}},
         // A malformed element form falls back to the point form.
         DecodedCase{
             R"({"cmd":"click","element":"3","x":1.5,"y":-2,"button":{"right":null},)"
             R"("count":255,"background":{"windowId":7,"pid":-2147483648,"z":0}})",
-            ClickCommand{PointTarget{1.5, -2}, Button::kRight, 255, WindowTarget{kMinI32, 7}}},
+            ClickCommand{PointTarget{1.5, -2}, Button::kRight, 255, WindowTarget{kMinI32, 7}, {}}},
         DecodedCase{R"({"cmd":"drag","fromX":1,"fromY":2.5,"toX":-3,"toY":1e3,"background":null})",
-                    DragCommand{1, 2.5, -3, 1000, std::nullopt, std::nullopt}},
+                    DragCommand{1, 2.5, -3, 1000, std::nullopt, std::nullopt, {}}},
         // Screenshot pixels: with the point form only; the element form wins as before.
         DecodedCase{R"({"cmd":"drag","fromX":1,"fromY":2,"toX":3,"toY":4,"screenshot":7})",
-                    DragCommand{1, 2, 3, 4, std::nullopt, 7}},
+                    DragCommand{1, 2, 3, 4, std::nullopt, 7, {}}},
         DecodedCase{R"({"cmd":"click","x":640,"y":415.5,"screenshot":3})",
-                    ClickCommand{PixelTarget{640, 415.5, 3}, Button::kLeft, 1, std::nullopt}},
+                    ClickCommand{PixelTarget{640, 415.5, 3}, Button::kLeft, 1, std::nullopt, {}}},
         DecodedCase{R"({"cmd":"scroll","x":1,"y":2,"screenshot":null,"dy":1})",
-                    ScrollCommand{PointTarget{1, 2}, 0, 1, std::nullopt}},
+                    ScrollCommand{PointTarget{1, 2}, 0, 1, std::nullopt, {}}},
         DecodedCase{R"({"cmd":"click","element":2,"snapshot":3,"x":1,"y":2,"screenshot":3})",
-                    ClickCommand{ElementTarget{2, 3}, Button::kLeft, 1, std::nullopt}},
-        DecodedCase{R"({"cmd":"scroll","element":-9223372036854775808,"snapshot":0,)"
-                    R"("dx":-2147483648,"dy":2147483647,"background":[1,4294967295]})",
-                    ScrollCommand{ElementTarget{kMinI64, 0}, kMinI32, 2147483647,
-                                  WindowTarget{1, 4294967295u}}},
+                    ClickCommand{ElementTarget{2, 3}, Button::kLeft, 1, std::nullopt, {}}},
+        DecodedCase{
+            R"({"cmd":"scroll","element":-9223372036854775808,"snapshot":0,)"
+            R"("dx":-2147483648,"dy":2147483647,"background":[1,4294967295]})",
+            ScrollCommand{
+                ElementTarget{kMinI64, 0}, kMinI32, 2147483647, WindowTarget{1, 4294967295u}, {}}},
         DecodedCase{R"({"cmd":"type","text":"","background":{"pid":9,"windowId":0}})",
                     TypeCommand{"", WindowTarget{9, 0}}},
         DecodedCase{R"({"cmd":"key","key":"a","modifiers":["command","shift"]})",
@@ -110,7 +113,25 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCommand{std::vector<std::string>{"File", "Save As…"}}},
         DecodedCase{R"({"cmd":"menu","path":null})", MenuCommand{}},
         DecodedCase{R"({"cmd":"clipboard","text":""})", ClipboardCommand{""}},
-        DecodedCase{R"({"cmd":"clipboard"})", ClipboardCommand{}}));
+        DecodedCase{R"({"cmd":"clipboard"})", ClipboardCommand{}},
+        DecodedCase{R"({"cmd":"click","x":1,"y":2,"button":"middle","modifiers":["command"]})",
+                    ClickCommand{PointTarget{1, 2}, Button::kMiddle, 1, std::nullopt, {"command"}}},
+        // Modifier names are the handler's to check, as for key.
+        DecodedCase{R"({"cmd":"drag","fromX":0,"fromY":0,"toX":1,"toY":1,"modifiers":["opt"]})",
+                    DragCommand{0, 0, 1, 1, std::nullopt, std::nullopt, {"opt"}}},
+        DecodedCase{R"({"cmd":"state","region":{"x":-10,"y":5.5,"width":200,"height":100}})",
+                    StateCommand{true, true, 1280.0, 0.7, 300, std::nullopt, std::nullopt, false,
+                                 RegionRect{-10, 5.5, 200, 100}}},
+        DecodedCase{R"({"cmd":"find","text":"Save","role":"button","maxElements":5})",
+                    FindCommand{ElementQuery{"Save", "button"}, 5}},
+        DecodedCase{R"({"cmd":"find"})", FindCommand{}},
+        DecodedCase{R"({"cmd":"wait","for":"disappear","text":"Loading"})",
+                    WaitCommand{2000, WaitFor::kDisappear, 300, std::nullopt,
+                                ElementQuery{"Loading", std::nullopt}}},
+        DecodedCase{R"({"cmd":"move","element":2,"snapshot":1})", MoveCommand{ElementTarget{2, 1}}},
+        DecodedCase{R"({"cmd":"quit","name":"Scribe"})", QuitCommand{"Scribe", std::nullopt}},
+        DecodedCase{R"({"cmd":"hide","bundleId":"com.x"})", HideCommand{std::nullopt, "com.x"}},
+        DecodedCase{R"({"cmd":"unhide"})", UnhideCommand{}}));
 
 struct RejectedCase {
   std::string request;
@@ -200,12 +221,19 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ButtonAndWindowTarget, RejectedWith,
     testing::Values(
-        RejectedCase{R"({"cmd":"click","x":1,"y":2,"button":"middle"})",
-                     "unknown variant `middle`, expected `left` or `right`"},
         RejectedCase{R"({"cmd":"click","x":1,"y":2,"button":"Left"})",
-                     "unknown variant `Left`, expected `left` or `right`"},
-        RejectedCase{R"({"cmd":"click","x":1,"y":2,"button":{"middle":null}})",
-                     "unknown variant `middle`, expected `left` or `right`"},
+                     "unknown variant `Left`, expected one of `left`, `right`, `middle`"},
+        RejectedCase{R"({"cmd":"click","x":1,"y":2,"button":{"back":null}})",
+                     "unknown variant `back`, expected one of `left`, `right`, `middle`"},
+        RejectedCase{R"({"cmd":"click","x":1,"y":2,"modifiers":"command"})",
+                     R"(invalid type: string "command", expected a sequence)"},
+        RejectedCase{R"({"cmd":"state","region":{"x":0,"y":0,"width":10}})",
+                     "missing field `height`"},
+        RejectedCase{R"({"cmd":"state","region":[0,0,10,10]})",
+                     "invalid type: sequence, expected struct RegionRect"},
+        RejectedCase{R"({"cmd":"find","text":3})", "invalid type: integer `3`, expected a string"},
+        RejectedCase{R"({"cmd":"move","x":1})",
+                     "data did not match any variant of untagged enum Target"},
         RejectedCase{R"({"cmd":"click","x":1,"y":2,"button":1})",
                      "invalid type: integer `1`, expected string or map"},
         RejectedCase{R"({"cmd":"click","x":1,"y":2,"button":null})",

@@ -175,6 +175,31 @@ TEST(MarksAgentTest, NothingIsDrawnOnAPasswordManagersArea) {
   EXPECT_EQ(read_label(image, 500, 300, 1), "1");
 }
 
+// A region is a closer look: two pixels a point on this display, marks and the password
+// manager's clearing placed within it as on the whole display.
+TEST(MarksAgentTest, ARegionIsMarkedAndClearedWithinItself) {
+  // The first button lies in the region, the second outside it; the vault's window covers
+  // the region's lower right quarter.
+  const std::vector<Button> buttons = {{460, 320, 100, 40, Corner::kTopLeft},
+                                       {100, 100, 100, 40, Corner::kTopLeft}};
+  const AgentRun run = run_agent(
+      marks_scene(buttons), {R"({"cmd":"configure","passwordManagers":["com.pm"],"id":0})",
+                             R"({"cmd":"state","marks":true,"quality":1,"maxEdge":4000,)"
+                             R"("region":{"x":400,"y":300,"width":400,"height":200},"id":1})"});
+  ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+  const json::Object& result = run.responses[1].as_object().find("result")->as_object();
+  EXPECT_EQ(json::to_compact_string(*result.find("region")),
+            R"({"height":200,"width":400,"x":400,"y":300})");
+  EXPECT_EQ(result.find("elements")->as_array().size(), 1u);
+  const sim::RgbImage image = screenshot_of(run.responses[1]);
+  ASSERT_EQ(image.width, 800u);
+  ASSERT_EQ(image.height, 400u);
+  EXPECT_EQ(read_label(image, 120, 40, 1), "1");
+  // Where the vault's window is (from 600,400 in points, 400,200 in pixels) only the editor's
+  // body shows, unmarked.
+  EXPECT_TRUE(near(mean_colour(image, 420, 220, 780, 380), sim::kWindowBody, 20));
+}
+
 // The vault's window behind the editor's, whose right edge at x 700 leaves the vault's part
 // from 700 to 900 showing. Marks are kept off only what shows: a button over the covered part is
 // marked, one wholly over the part that shows is not, and the answer says which.

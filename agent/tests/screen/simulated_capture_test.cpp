@@ -68,7 +68,7 @@ std::optional<Delivered> image_of(SimulatedScreenCapture& capture,
   return desktop::wait_for_completion<Delivered>(
       [&](Completion<Delivered> done) {
         capture.capture_image(
-            filter, {width, height, true},
+            filter, {width, height, true, std::nullopt},
             [done](ImageHandle image, std::optional<desktop::CaptureError> error) {
               done({{}, std::move(image), std::move(error), std::this_thread::get_id()});
             });

@@ -158,5 +158,49 @@ TEST(StateAgentTest, SnapshotsAdvanceAndElementsFollowTheLimit) {
   EXPECT_EQ(text(one.find("elementsTruncated")), "true");
 }
 
+// A region picks the display holding most of it, is cut to that display, and is taken at the
+// display's own pixels (two a point on display 1) unless maxEdge asks for fewer.
+TEST(StateAgentTest, ARegionIsTakenAtTheDisplaysOwnPixels) {
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string answer;  // region, screenshot size and listed element count, or the error
+  };
+  const Case cases[] = {
+      {"inside display 1", R"("region":{"x":100,"y":100,"width":200,"height":100})",
+       R"({"height":100,"width":200,"x":100,"y":100} 400x200 1)"},
+      {"limited by maxEdge", R"("region":{"x":100,"y":100,"width":200,"height":100},"maxEdge":100)",
+       R"({"height":100,"width":200,"x":100,"y":100} 100x50 1)"},
+      {"mostly on display 1, cut at its edge",
+       R"("region":{"x":900,"y":0,"width":150,"height":100})",
+       R"({"height":100,"width":100,"x":900,"y":0} 200x200 0)"},
+      {"on display 2, one pixel a point",
+       R"("region":{"x":1250,"y":120,"width":100.5,"height":50})",
+       R"({"height":50,"width":101,"x":1250,"y":120} 101x50 0)"},
+      {"outside every display", R"("region":{"x":-500,"y":-500,"width":10,"height":10})",
+       R"({"code":"bad_request","message":"The region lies outside display 1"})"},
+      {"empty", R"("region":{"x":0,"y":0,"width":0,"height":10})",
+       R"({"code":"bad_request","message":"region width and height must be greater than 0"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AgentRun run = run_agent(state_scene(), {R"({"cmd":"state","id":1,)" + c.request + "}"});
+    ASSERT_EQ(run.responses.size(), 1u) << run.standard_error;
+    const json::Object& response = object(run.responses[0]);
+    if (const json::Value* error = response.find("error")) {
+      EXPECT_EQ(text(error), c.answer);
+      continue;
+    }
+    const json::Object& state = result(run.responses[0]);
+    const json::Object& shot = object(*state.find("screenshot"));
+    EXPECT_EQ(text(state.find("region")) + " " + text(shot.find("width")) + "x" +
+                  text(shot.find("height")) + " " +
+                  std::to_string(object(run.responses[0]).find("result") != nullptr
+                                     ? state.find("elements")->as_array().size()
+                                     : 0),
+              c.answer);
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::test

@@ -81,7 +81,7 @@ TEST(WaitAgentTest, RefusalsAndBadRequests) {
             R"({"code":"password_manager","message":"Vault is a password manager"})");
   EXPECT_EQ(text(run.responses[2], "error"),
             R"({"code":"bad_request","message":"Bad wait request: unknown variant `quiet`, )"
-            R"(expected `change` or `stable`"})");
+            R"(expected one of `change`, `stable`, `appear`, `disappear`"})");
   EXPECT_EQ(text(run.responses[3], "ok"), "false");
 }
 

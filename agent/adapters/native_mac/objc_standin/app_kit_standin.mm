@@ -117,6 +117,12 @@ const ApplicationHandle& handle_of(NSRunningApplication* app) {
 - (BOOL)unhide {
   return workspace().unhide(handle_of(self));
 }
+- (BOOL)hide {
+  return workspace().hide(handle_of(self));
+}
+- (BOOL)terminate {
+  return workspace().terminate(handle_of(self));
+}
 - (BOOL)activateWithOptions:(NSApplicationActivationOptions)options {
   return workspace().activate(handle_of(self), options);
 }

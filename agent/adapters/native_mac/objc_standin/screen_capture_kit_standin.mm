@@ -148,6 +148,9 @@ const Handle& handle_of(void* ivar) {
 - (void)setShowsCursor:(BOOL)showsCursor {
   _ombrixShowsCursor = showsCursor;
 }
+- (void)setSourceRect:(CGRect)sourceRect {
+  _ombrixSourceRect = sourceRect;
+}
 @end
 
 @implementation SCScreenshotManager
@@ -157,9 +160,16 @@ const Handle& handle_of(void* ivar) {
                  (void (^)(CGImageRef sampleBuffer, NSError* error))completionHandler {
   using Handler = void (^)(CGImageRef, NSError*);
   auto handler = std::make_shared<BlockCopy<Handler>>(completionHandler);
+  // An empty source rectangle, the default, streams the whole display.
+  const CGRect source = config->_ombrixSourceRect;
+  std::optional<desktop::Rect> source_rect;
+  if (source.size.width > 0 && source.size.height > 0) {
+    source_rect =
+        desktop::Rect{source.origin.x, source.origin.y, source.size.width, source.size.height};
+  }
   capture().capture_image(
       handle_of<desktop::ContentFilterHandle>(contentFilter->_ombrixFilter),
-      {config->_ombrixWidth, config->_ombrixHeight, config->_ombrixShowsCursor != NO},
+      {config->_ombrixWidth, config->_ombrixHeight, config->_ombrixShowsCursor != NO, source_rect},
       [handler](desktop::ImageHandle image, std::optional<desktop::CaptureError> error) {
         @autoreleasepool {
           CGImageRef platform_image = image ? standin::image_from_handle(image) : nullptr;

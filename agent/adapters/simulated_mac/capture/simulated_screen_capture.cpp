@@ -195,7 +195,12 @@ void SimulatedScreenCapture::capture_image(const desktop::ContentFilterHandle& f
     schedule(queue_, refusal, std::move(completion), desktop::ImageHandle());
     return;
   }
-  ScreenPicture picture{display->bounds, visible_windows(mac_, filter_object->excluded),
+  // A source rectangle draws that part of the display only, scaled to the configured size.
+  desktop::Rect area = display->bounds;
+  if (const std::optional<desktop::Rect>& source = configuration.source_rect) {
+    area = desktop::Rect{area.x + source->x, area.y + source->y, source->width, source->height};
+  }
+  ScreenPicture picture{area, visible_windows(mac_, filter_object->excluded),
                         configuration.shows_cursor, mac_.scene().pointer};
   if (script.never) return;
   // Drawing happens on the completion thread, as the platform's own capture would.

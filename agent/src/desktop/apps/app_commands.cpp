@@ -90,38 +90,37 @@ Outcome open(AgentContext& context, const OpenCommand& command) {
   return AgentError{ErrorCode::kBadRequest, "name, bundleId or url is required"};
 }
 
-Outcome activate(AgentContext& context, const ActivateCommand& command) {
-  if (!command.name && !command.bundle_id) {
+Result<RunningApp> running_app_named(AgentContext& context, const std::optional<std::string>& name,
+                                     const std::optional<std::string>& bundle_id) {
+  if (!name && !bundle_id) {
     return AgentError{ErrorCode::kBadRequest, "name or bundleId is required"};
   }
-  if (command.bundle_id && is_password_manager(context, *command.bundle_id)) {
-    return password_manager_refusal(*command.bundle_id);
+  if (bundle_id && is_password_manager(context, *bundle_id)) {
+    return password_manager_refusal(*bundle_id);
   }
-  Workspace& workspace = context.platform.workspace;
   const std::optional<std::string> wanted_name =
-      command.name ? std::optional(full_lowercase(*command.name)) : std::nullopt;
-  std::vector<RunningApp> running = regular_apps(workspace);
-  RunningApp* chosen = nullptr;
-  for (RunningApp& app : running) {
-    if ((command.bundle_id && *command.bundle_id == app.bundle_id) ||
+      name ? std::optional(full_lowercase(*name)) : std::nullopt;
+  for (RunningApp& app : regular_apps(context.platform.workspace)) {
+    if ((bundle_id && *bundle_id == app.bundle_id) ||
         (wanted_name && *wanted_name == full_lowercase(app.name))) {
-      chosen = &app;
-      break;
+      if (is_password_manager(context, app.bundle_id)) return password_manager_refusal(app.name);
+      return std::move(app);
     }
   }
-  if (!chosen) {
-    const std::string& given = command.bundle_id ? *command.bundle_id : *command.name;
-    return AgentError{ErrorCode::kNotFound, given + " is not running. Open it instead."};
-  }
-  if (is_password_manager(context, chosen->bundle_id)) {
-    return password_manager_refusal(chosen->name);
-  }
-  workspace.unhide(chosen->handle);
-  if (!bring_to_front(context.platform, *chosen)) {
-    return AgentError{ErrorCode::kFailed, chosen->name + " did not come to the front"};
+  const std::string& given = bundle_id ? *bundle_id : *name;
+  return AgentError{ErrorCode::kNotFound, given + " is not running. Open it instead."};
+}
+
+Outcome activate(AgentContext& context, const ActivateCommand& command) {
+  Result<RunningApp> found = running_app_named(context, command.name, command.bundle_id);
+  if (!found.ok()) return std::move(found).error();
+  const RunningApp& chosen = found.value();
+  context.platform.workspace.unhide(chosen.handle);
+  if (!bring_to_front(context.platform, chosen)) {
+    return AgentError{ErrorCode::kFailed, chosen.name + " did not come to the front"};
   }
   json::Object result;
-  result.set("activated", app_json(*chosen));
+  result.set("activated", app_json(chosen));
   return json::Value(std::move(result));
 }
 

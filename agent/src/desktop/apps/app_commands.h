@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "agent_context.h"
@@ -22,6 +25,11 @@ Outcome apps(AgentContext& context);
 // Opens an http or https link, or launches an installed application named by
 // bundle identifier or by name.
 Outcome open(AgentContext& context, const OpenCommand& command);
+
+// The first regular application with the bundle identifier (exact) or the name (any case);
+// bad_request without either, password_manager for one in the set, not_found when none runs.
+Result<RunningApp> running_app_named(AgentContext& context, const std::optional<std::string>& name,
+                                     const std::optional<std::string>& bundle_id);
 
 // Unhides the first matching regular application and brings all its windows
 // to the front.

@@ -1,5 +1,6 @@
 #include "desktop/ax/element_collection.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "desktop/attributes/attributes.h"
+#include "desktop/ax/element_query.h"
 #include "ports/ax_names.h"
 
 namespace ombrix::desktop {
@@ -161,8 +163,10 @@ class Walk {
     const std::optional<std::string> subrole = text_from_value(attributes.take(kSubrole));
     const bool secure = subrole == "AXSecureTextField";
     std::optional<std::string> label;
+    NodeAttribute label_source = kNodeAttributeCount;
     for (NodeAttribute source : {kTitle, kDescription, kPlaceholderValue, kHelp}) {
       label = text_from_value(attributes.take(source));
+      label_source = source;
       if (label) break;
     }
 
@@ -176,6 +180,19 @@ class Walk {
     std::optional<std::string> value;
     if (!secure) value = text_from_value(attributes.take(kValue));
     if (entry->needs_text && !label && !value) return role;
+    if (options_.query != nullptr) {
+      // A titled element's description is read only when a query may find it there.
+      std::optional<std::string> description;
+      if (label_source == kDescription) {
+        description = label;
+      } else if (label_source == kTitle && options_.query->lowered_text) {
+        description = text_from_value(attributes.take(kDescription));
+      }
+      if (!query_matches(*options_.query, entry->ax_role, label.value_or(""), value.value_or(""),
+                         description.value_or(""))) {
+        return role;
+      }
+    }
 
     references_.push_back(node);
     const bool disabled = bool_from_value(attributes.take(kEnabled)) == false;
@@ -259,6 +276,18 @@ void collect_elements(Accessibility& ax, const ElementHandle& root, const WalkOp
 std::string_view role_name(std::string_view role) {
   while (role.starts_with("AX")) role.remove_prefix(2);
   return role;
+}
+
+std::optional<std::string_view> listed_ax_role(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+  };
+  for (const Role& entry : kRoles) {
+    if (same(name, entry.ax_role) || same(name, role_name(entry.ax_role))) return entry.ax_role;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ombrix::desktop

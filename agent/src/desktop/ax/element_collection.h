@@ -90,9 +90,13 @@ enum class AttributeReading { kBatched, kOneByOne };
 
 using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
+struct PreparedQuery;
+
 struct WalkOptions {
   // Only elements overlapping this rectangle are selected.
   Rect visible;
+  // When given, only the elements it matches are selected (and counted against max_elements).
+  const PreparedQuery* query = nullptr;
   std::uint64_t max_elements = kDefaultMaxElements;
   std::chrono::steady_clock::time_point deadline;
   // Read once at the start of every visit; tests pass their own to cross the deadline.
@@ -120,5 +124,9 @@ void collect_elements(Accessibility& ax, const ElementHandle& root, const WalkOp
 
 // The "role" member for an accessibility role: every leading "AX" removed.
 std::string_view role_name(std::string_view role);
+
+// The accessibility role of a listed role named in any ASCII letter case, with or without its
+// AX prefix ("button", "AXButton"); nothing for a role the walk never lists.
+std::optional<std::string_view> listed_ax_role(std::string_view name);
 
 }  // namespace ombrix::desktop

@@ -61,7 +61,8 @@ std::optional<Delivery<HandleType>> await_object(
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size,
                                   std::span<const PasswordManagerArea> password_manager_areas,
-                                  std::chrono::steady_clock::duration limit) {
+                                  std::chrono::steady_clock::duration limit,
+                                  const std::optional<Rect>& area) {
   ScreenCapture& capture = context.platform.screen_capture;
 
   auto content = await_object<ShareableContentHandle>(
@@ -91,7 +92,13 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
     }
   }
   const ContentFilterHandle filter = capture.create_filter(chosen->display, left_out);
-  const StreamConfiguration configuration{size.width, size.height, true};
+  // The source rectangle is in points from the display's top-left corner.
+  std::optional<Rect> source;
+  if (area) {
+    source =
+        Rect{area->x - display.bounds.x, area->y - display.bounds.y, area->width, area->height};
+  }
+  const StreamConfiguration configuration{size.width, size.height, true, source};
 
   auto image = await_object<ImageHandle>(
       [&](ImageCompletion handler) {
@@ -106,10 +113,11 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
   // (it quit, and the window lingers) is in the picture: painted over here.
   const std::uint64_t width = capture.image_width(picture);
   const std::uint64_t height = capture.image_height(picture);
+  const Rect& pictured = area ? *area : display.bounds;
   std::vector<PixelRect> shown;
-  for (const PasswordManagerArea& area : password_manager_areas) {
-    if (!left_out_ids.contains(area.bundle_id)) {
-      shown.push_back(to_pixels(area.visible, display.bounds, width, height));
+  for (const PasswordManagerArea& hidden_area : password_manager_areas) {
+    if (!left_out_ids.contains(hidden_area.bundle_id)) {
+      shown.push_back(to_pixels(hidden_area.visible, pictured, width, height));
     }
   }
   if (shown.empty()) return picture;

@@ -14,14 +14,16 @@
 
 namespace ombrix::desktop {
 
-// A picture of `display` at `size`, with the pointer and without any window of a password
-// manager, or the capture's error: their applications are left out of the capture, and what
-// the capture could not leave out of `password_manager_areas` is painted over. Each of the two
-// platform calls is waited for at most `limit`.
+// A picture of `display` at `size` (of `area` only, in global points within the display, when
+// given), with the pointer and without any window of a password manager, or the capture's
+// error: their applications are left out of the capture, and what the capture could not leave
+// out of `password_manager_areas` is painted over. Each of the two platform calls is waited for
+// at most `limit`.
 Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo& display,
                                   PixelSize size,
                                   std::span<const PasswordManagerArea> password_manager_areas,
-                                  std::chrono::steady_clock::duration limit = kCompletionLimit);
+                                  std::chrono::steady_clock::duration limit = kCompletionLimit,
+                                  const std::optional<Rect>& area = std::nullopt);
 // The screenshot object of `image`: {"b64","height","mimeType","width"}, JPEG at `quality`
 // (passed on unchanged).
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality);

@@ -19,10 +19,14 @@ std::uint64_t round_to_unsigned(double value) {
 }  // namespace
 
 PixelSize screenshot_size(const DisplayInfo& display, double max_edge) {
+  return screenshot_size(display, display.bounds, max_edge);
+}
+
+PixelSize screenshot_size(const DisplayInfo& display, const Rect& area, double max_edge) {
   const double width = display.bounds.width;
   const double factor = width > 0 ? display.pixel_width / width : 1.0;
-  const double pw = width * factor;
-  const double ph = display.bounds.height * factor;
+  const double pw = area.width * factor;
+  const double ph = area.height * factor;
   const double longest = std::isnan(pw) ? ph : std::isnan(ph) ? pw : std::max(pw, ph);
   double ratio = max_edge / longest;
   ratio = std::isnan(ratio) ? 1.0 : std::min(ratio, 1.0);

@@ -17,4 +17,8 @@ struct PixelSize {
 // at most `max_edge`.
 PixelSize screenshot_size(const DisplayInfo& display, double max_edge);
 
+// The pixel size of `area` (in points, on `display`) at the display's own pixel density,
+// scaled down (never up) so that its longer side is at most `max_edge`.
+PixelSize screenshot_size(const DisplayInfo& display, const Rect& area, double max_edge);
+
 }  // namespace ombrix::desktop

@@ -5,6 +5,7 @@
 
 #include "desktop/input/key_codes.h"
 #include "desktop/input/layout_key_code.h"
+#include "desktop/input/modifier_flags.h"
 #include "desktop/input/stop_points.h"
 #include "desktop/input/typing_text.h"
 #include "desktop/safeguards/guard.h"
@@ -48,12 +49,9 @@ void press_key(const EventPoster& poster, std::uint16_t key_code, std::uint64_t 
 Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& pause) {
   const std::optional<std::uint16_t> code = key_code_for(command.key);
   if (!code) return AgentError{ErrorCode::kBadRequest, "Unknown key " + command.key};
-  std::uint64_t flags = 0;
-  for (const std::string& name : command.modifiers) {
-    const std::optional<std::uint64_t> flag = modifier_flag_for(name);
-    if (!flag) return AgentError{ErrorCode::kBadRequest, "Unknown modifier " + name};
-    flags |= *flag;
-  }
+  Result<std::uint64_t> modifiers = modifier_flags(command.modifiers);
+  if (!modifiers.ok()) return std::move(modifiers).error();
+  const std::uint64_t flags = modifiers.value();
   const std::optional<Pid> process = background_process(command.background);
   if (auto refusal = guard_action(context, std::nullopt, process)) return std::move(*refusal);
   if (auto refusal = refuse_keystrokes_under_secure_input(context)) return std::move(*refusal);

@@ -15,8 +15,8 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequ
                                             const Rect& visible, std::uint64_t max_elements,
                                             const std::function<bool(Pid)>& withheld_owner,
                                             std::vector<ElementHandle>& references,
-                                            const CallControl* control,
-                                            const MonotonicClock& clock) {
+                                            const CallControl* control, const MonotonicClock& clock,
+                                            const PreparedQuery* query) {
   const ProcessMessagingTimeout bounded(ax);
   WalkOptions options;
   options.clock = clock;
@@ -30,6 +30,7 @@ std::optional<FrontmostWalk> walk_frontmost(Accessibility& ax, Pid pid, TreeRequ
   const auto asked = ask_for_tree(ax, app->application, pid, requests, now, control);
   options.visible = visible;
   options.max_elements = max_elements;
+  options.query = query;
   // The application itself was checked by the caller; only elements of other processes ask.
   options.withheld_owner = [&](Pid owner) { return owner != pid && withheld_owner(owner); };
   FrontmostWalk walk;

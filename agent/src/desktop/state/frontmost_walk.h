@@ -29,12 +29,14 @@ struct FrontmostWalk {
 // with every accessibility call of the process bounded by the walk's messaging timeout; appends the
 // listed references. Elements of another process that `withheld_owner` says yes to are left out
 // with their children. Nothing when the platform gives no application element. A stop asked of
-// `control` ends it at its next element, as truncated.
+// `control` ends it at its next element, as truncated. With `query`, only the elements it
+// matches are listed.
 std::optional<FrontmostWalk> walk_frontmost(
     Accessibility& ax, Pid pid, TreeRequests& requests, const Rect& visible,
     std::uint64_t max_elements, const std::function<bool(Pid)>& withheld_owner,
     std::vector<ElementHandle>& references, const CallControl* control,
-    const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); });
+    const MonotonicClock& clock = [] { return std::chrono::steady_clock::now(); },
+    const PreparedQuery* query = nullptr);
 
 // `withholds` asked at most once per process: a walk meets the same owners node after node.
 std::function<bool(Pid)> asked_once_per_process(std::function<bool(Pid)> withholds);

@@ -1,5 +1,6 @@
 #include "desktop/state/state_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,19 +51,20 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
   return digest;
 }
 
-// The screenshot of `picture` with the `listed` elements marked on it, none over
-// `password_manager_areas`; the numbers whose label could not be drawn go to "unmarked".
-Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const DisplayInfo& display,
+// The screenshot of `picture`, which shows `shown` (global points), with the `listed` elements
+// marked on it, none over `password_manager_areas`; the numbers whose label could not be drawn go
+// to "unmarked".
+Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Rect& shown,
                         std::span<const ListedElement> listed,
                         std::span<const PasswordManagerArea> password_manager_areas,
                         json::Object& result, double quality) {
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
-  const std::vector<ElementMark> marks = element_marks(listed, display.bounds, width, height);
+  const std::vector<ElementMark> marks = element_marks(listed, shown, width, height);
   std::vector<PixelRect> keep_clear;
   for (const PasswordManagerArea& area : password_manager_areas) {
-    keep_clear.push_back(to_pixels(area.visible, display.bounds, width, height));
+    keep_clear.push_back(to_pixels(area.visible, shown, width, height));
   }
   std::vector<std::uint64_t> unmarked;
   Outcome screenshot =
@@ -75,11 +77,24 @@ Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Displa
   return screenshot;
 }
 
+// The part of `region` on `bounds`; nothing when they do not overlap.
+std::optional<Rect> overlap(const RegionRect& region, const Rect& bounds) {
+  const double left = std::max(region.x, bounds.x);
+  const double top = std::max(region.y, bounds.y);
+  const double right = std::min(region.x + region.width, bounds.x + bounds.width);
+  const double bottom = std::min(region.y + region.height, bounds.y + bounds.height);
+  if (!(right > left) || !(bottom > top)) return std::nullopt;
+  return Rect{left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 Outcome run_state(AgentContext& context, const StateCommand& request,
                   std::chrono::steady_clock::duration capture_limit) {
   Platform& platform = context.platform;
+  if (request.region && !(request.region->width > 0 && request.region->height > 0)) {
+    return AgentError{ErrorCode::kBadRequest, "region width and height must be greater than 0"};
+  }
   if (is_screen_locked(platform.window_server)) {
     return AgentError{ErrorCode::kLocked, "This Mac is locked"};
   }
@@ -99,12 +114,27 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
     window = window_of_process(window_list.windows, frontmost->pid);
   }
   // The bounds as listed, rounded, choose the display.
-  const auto rect = window != nullptr ? std::optional<Rect>(rounded(window->bounds)) : std::nullopt;
+  auto rect = window != nullptr ? std::optional<Rect>(rounded(window->bounds)) : std::nullopt;
+  // A region picks the display holding most of it, unless a display or window is named.
+  if (request.region && !request.window) {
+    const RegionRect& r = *request.region;
+    rect = Rect{r.x, r.y, r.width, r.height};
+  }
   const auto display = choose_display(displays, request.display, rect);
   if (!display) {
     return not_found("Display " + std::to_string(request.display.value_or(0)) +
                      " is not connected");
   }
+  // What the answer shows: the display, or the part of the region on it.
+  std::optional<Rect> region;
+  if (request.region) {
+    region = overlap(*request.region, display->bounds);
+    if (!region) {
+      return AgentError{ErrorCode::kBadRequest,
+                        "The region lies outside display " + std::to_string(display->id)};
+    }
+  }
+  const Rect shown = region.value_or(display->bounds);
 
   json::Object result;
   result.set("display", display_json(*display));
@@ -122,8 +152,8 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   std::optional<ScreenshotSpace> space;
   const std::vector<PasswordManagerArea>& hidden_areas = window_list.password_manager_areas;
   if (request.screenshot) {
-    const PixelSize size = screenshot_size(*display, request.max_edge);
-    auto image = capture_image(context, *display, size, hidden_areas, capture_limit);
+    const PixelSize size = screenshot_size(*display, shown, request.max_edge);
+    auto image = capture_image(context, *display, size, hidden_areas, capture_limit, region);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
     space = ScreenshotSpace{display->bounds,
@@ -149,7 +179,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   // Nothing when the elements were not read; empty for an application that exposes none.
   std::optional<std::vector<ListedElement>> listed;
   std::optional<std::uint64_t> digest;
-  const Rect& visible = display->bounds;
+  const Rect& visible = shown;
   if (!frontmost_is_password_manager && request.elements && frontmost &&
       platform.accessibility.is_process_trusted()) {
     listed.emplace();
@@ -162,13 +192,14 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   // Marks need the elements, and a failure here still leaves the previous snapshot in force.
   if (picture && request.marks) {
     Outcome screenshot = mark_screenshot(
-        context, std::move(picture), *display,
+        context, std::move(picture), shown,
         listed ? std::span<const ListedElement>(*listed) : std::span<const ListedElement>(),
         hidden_areas, result, request.quality);
     if (!screenshot.ok()) return std::move(screenshot).error();
     result.set("screenshot", std::move(screenshot).value());
   }
 
+  if (region) result.set("region", frame_json(*region));
   // Nothing fails from here on.
   if (listed) result.set("elements", elements_json(std::move(*listed)));
   result.set("snapshot", replace_snapshot(context, pid));

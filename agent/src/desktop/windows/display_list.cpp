@@ -1,5 +1,7 @@
 #include "desktop/windows/display_list.h"
 
+#include <algorithm>
+
 #include "desktop/attributes/frame.h"
 
 namespace ombrix::desktop {
@@ -21,6 +23,24 @@ std::vector<DisplayInfo> list_displays(WindowServer& window_server) {
     displays.push_back(display);
   }
   return displays;
+}
+
+Rect displays_extent(WindowServer& window_server) {
+  const std::vector<DisplayInfo> displays = list_displays(window_server);
+  if (displays.empty()) return {};
+  const Rect& first = displays.front().bounds;
+  double left = first.x;
+  double top = first.y;
+  double right = first.x + first.width;
+  double bottom = first.y + first.height;
+  for (const DisplayInfo& display : displays) {
+    const Rect& b = display.bounds;
+    left = std::min(left, b.x);
+    top = std::min(top, b.y);
+    right = std::max(right, b.x + b.width);
+    bottom = std::max(bottom, b.y + b.height);
+  }
+  return Rect{left, top, right - left, bottom - top};
 }
 
 json::Value display_json(const DisplayInfo& display) {

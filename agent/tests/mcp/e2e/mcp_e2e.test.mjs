@@ -83,9 +83,9 @@ test("every tool is listed with an input schema that validates", async () => {
                  /only the apps with these bundle identifiers: .*org\.keepassxc\.keepassxc \(KeePassXC\), /);
     const { tools } = await session.client.listTools();
     assert.deepEqual(tools.map((t) => t.name).sort(),
-      ["activate", "apps", "chooseMenuItem", "click", "clipboard", "drag", "key", "menu", "open",
-       "permissions", "press", "scroll", "setClipboard", "setValue", "state", "type", "wait",
-       "window"]);
+      ["activate", "apps", "chooseMenuItem", "click", "clipboard", "drag", "find", "hide", "key",
+       "menu", "move", "open", "permissions", "press", "quit", "scroll", "setClipboard", "setValue",
+       "state", "type", "unhide", "wait", "window"]);
     const ajv = new Ajv({ strict: true, allErrors: true });
     const validators = {};
     for (const tool of tools) {
@@ -100,7 +100,18 @@ test("every tool is listed with an input schema that validates", async () => {
       ["wait", {}, true], ["wait", { timeoutMs: 500, for: "stable", stableMs: 100 }, true],
       ["wait", { for: "quiet" }, false], ["wait", { timeoutMs: 30001 }, false],
       ["click", { x: 10.5, y: 20 }, true], ["click", { element: 3, snapshot: 1, count: 2 }, true],
-      ["click", { x: 1, y: 2, button: "middle" }, false], ["click", { x: 1, y: 2, count: 300 }, false],
+      ["click", { x: 1, y: 2, button: "middle", modifiers: ["command"] }, true],
+      ["click", { x: 1, y: 2, button: "back" }, false], ["click", { x: 1, y: 2, count: 300 }, false],
+      ["click", { x: 1, y: 2, modifiers: ["cmd"] }, false],
+      ["drag", { fromX: 0, fromY: 0, toX: 5, toY: 5, modifiers: ["option"] }, true],
+      ["find", { text: "Save", role: "button" }, true], ["find", {}, true],
+      ["find", { text: 3 }, false], ["move", { x: 1, y: 2 }, true],
+      ["wait", { for: "appear", text: "Done" }, true],
+      ["wait", { for: "disappear", role: "Button", text: "Cancel" }, true],
+      ["state", { region: { x: 0, y: 0, width: 100, height: 50 } }, true],
+      ["state", { region: { x: 0, y: 0 } }, false],
+      ["quit", { name: "Scribe" }, true], ["hide", { bundleId: "com.x" }, true],
+      ["unhide", { name: 3 }, false],
       ["click", { x: 1, y: 2, background: { pid: 42 } }, false],
       ["drag", { fromX: 0, fromY: 0, toX: 5, toY: 5 }, true], ["drag", { fromX: 0 }, false],
       ["scroll", { x: 0, y: 0, dy: 3000000000 }, false], ["type", { text: 5 }, false],

@@ -34,6 +34,11 @@ const calls = {
   apps: [],
   open: ["url=https://example.com/"],
   activate: ["name=Navigator"],
+  find: ["text=Save"],
+  move: ["x=200", "y=150"],
+  quit: ["name=Navigator"],
+  hide: ["name=Navigator"],
+  unhide: ["name=Navigator"],
   permissions: [],
   wait: ["timeoutMs=100"],
   // The built-in scene's front window is raised and its menu bar listed.

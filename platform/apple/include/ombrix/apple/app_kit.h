@@ -120,6 +120,8 @@ __attribute__((objc_root_class))
 - (NSApplicationActivationPolicy)activationPolicy;
 - (BOOL)isTerminated;
 - (BOOL)unhide;
+- (BOOL)hide;
+- (BOOL)terminate;
 - (BOOL)activateWithOptions:(NSApplicationActivationOptions)options;
 @end
 

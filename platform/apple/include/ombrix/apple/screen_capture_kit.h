@@ -57,10 +57,12 @@
   size_t _ombrixWidth;
   size_t _ombrixHeight;
   BOOL _ombrixShowsCursor;
+  CGRect _ombrixSourceRect;
 }
 - (void)setWidth:(size_t)width;
 - (void)setHeight:(size_t)height;
 - (void)setShowsCursor:(BOOL)showsCursor;
+- (void)setSourceRect:(CGRect)sourceRect;
 @end
 
 @interface SCScreenshotManager : NSObject
