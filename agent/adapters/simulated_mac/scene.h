@@ -113,6 +113,7 @@ struct SimDisplay {
   desktop::Rect bounds;
   std::optional<std::uint64_t> pixel_width;  // none: no display mode
   bool main = false;
+  bool wide_gamut = false;  // captures in its own colour space unless sRGB is asked for
 };
 
 // A Chromium-family browser: its web areas get their children only `build` after the

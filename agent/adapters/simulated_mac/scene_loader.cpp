@@ -26,7 +26,8 @@ struct LoadError {
 };
 
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
-constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
+constexpr std::array<std::string_view, 5> kDisplayKeys = {"id", "bounds", "pixelWidth", "main",
+                                                          "wideGamut"};
 constexpr std::array<std::string_view, 11> kAppKeys = {
     "pid",       "name",     "bundleId",  "hidden", "policy",  "terminated",
     "activates", "quitAsks", "axDelayMs", "ax",     "chromium"};
@@ -221,6 +222,9 @@ class Loader {
       if (const json::Value* pixels = fields.find("pixelWidth"); pixels && !pixels->is_null()) {
         display.pixel_width = static_cast<std::uint64_t>(integer(
             *pixels, what + " \"pixelWidth\"", 0, std::numeric_limits<std::int64_t>::max()));
+      }
+      if (const json::Value* wide = fields.find("wideGamut")) {
+        display.wide_gamut = boolean(*wide, what + " \"wideGamut\"");
       }
       if (const json::Value* main = fields.find("main")) {
         display.main = boolean(*main, what + " \"main\"");

@@ -543,7 +543,7 @@ test("a cancelled wait or slow state stops at once and holds no later call", asy
   }
 });
 
-test("batches only under 2025-03-26, never with initialize; an invalid cursor is invalid params",
+test("revisions: batches only under 2025-03-26 and never with initialize, 2026-07-28 without initialize, an invalid cursor",
   async () => {
     const pings = [{ jsonrpc: "2.0", id: 1, method: "ping" }, { jsonrpc: "2.0", id: 2, method: "ping" }];
     const refused = (message) => ({ jsonrpc: "2.0", id: null,
@@ -552,7 +552,7 @@ test("batches only under 2025-03-26, never with initialize; an invalid cursor is
     first.send([initialize("2025-03-26"), { jsonrpc: "2.0", id: 1, method: "tools/list" }]);
     assert.deepEqual(await first.next(), refused("initialize must not be in a batch"));
     first.child.stdin.end();
-    for (const version of ["2025-06-18", "2024-11-05", "2025-03-26"]) {
+    for (const version of ["2025-11-25", "2025-06-18", "2024-11-05", "2025-03-26"]) {
       const raw = rawSession();
       raw.send(initialize(version));
       assert.equal((await raw.next()).result.protocolVersion, version);
@@ -567,6 +567,24 @@ test("batches only under 2025-03-26, never with initialize; an invalid cursor is
       raw.child.stdin.end();
       await once(raw.child, "exit");
     }
+
+    // The stateless revision: no initialize, each request names it.
+    const stateless = rawSession();
+    const meta = { "io.modelcontextprotocol/protocolVersion": "2026-07-28",
+                   "io.modelcontextprotocol/clientCapabilities": {} };
+    stateless.send({ jsonrpc: "2.0", id: 1, method: "server/discover", params: { _meta: meta } });
+    const discovered = (await stateless.next()).result;
+    assert.equal(discovered.resultType, "complete");
+    assert.deepEqual(discovered.supportedVersions,
+                     ["2026-07-28", "2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"]);
+    stateless.send({ jsonrpc: "2.0", id: 2, method: "tools/call",
+                     params: { name: "apps", _meta: meta } });
+    assert.equal((await stateless.next()).result.resultType, "complete");
+    stateless.send(pings);
+    assert.deepEqual(await stateless.next(),
+                     refused("Batches are accepted only under protocol 2025-03-26"));
+    stateless.child.stdin.end();
+    await once(stateless.child, "exit");
 
     const session = await connect();
     try {
