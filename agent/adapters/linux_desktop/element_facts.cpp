@@ -216,9 +216,16 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
   if (attribute == desktop::ax_attribute::kChildren) {
     if (!role_of(facts, reader, error)) return {error, std::nullopt};
     if ((error = need(Fact::kChildren, facts, reader))) return {error, std::nullopt};
+    bool on_screen =
+        is_shown(facts.role, facts.states, facts.habits.marks_showing) || is_menu_role(facts.role);
+    if (facts.role == ATSPI_ROLE_MENU_BAR && has_state(facts.states, ATSPI_STATE_SHOWING)) {
+      // LibreOffice keeps a menu bar of its own beside GTK's, marked showing but without area:
+      // its titles are drawn nowhere.
+      if ((error = need(Fact::kExtents, facts, reader))) return {error, std::nullopt};
+      on_screen = facts.extents.width > 0 && facts.extents.height > 0;
+    }
     desktop::PlatformArray children;
-    if (is_shown(facts.role, facts.states, facts.habits.marks_showing) || is_menu_role(facts.role))
-      children.assign(facts.children.begin(), facts.children.end());
+    if (on_screen) children.assign(facts.children.begin(), facts.children.end());
     return {kAxSuccess, PlatformValue(std::move(children))};
   }
   return {kAxAttributeUnsupported, std::nullopt};

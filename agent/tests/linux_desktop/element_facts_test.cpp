@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ombrix::linux_desktop {
@@ -329,6 +330,23 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     const desktop::AttributeRead children = attribute_from_facts("AXChildren", facts, nothing_more);
     ASSERT_TRUE(children.value && children.value->array());
     EXPECT_EQ(children.value->array()->size(), c.children);
+  }
+  // LibreOffice's own menu bar beside GTK's is marked showing but has no area: its titles are
+  // drawn nowhere, while a hidden menu bar's items are still there to be read.
+  for (const auto& [states, height, children] :
+       {std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 0.0, std::size_t{0}},
+        std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 25.0, std::size_t{11}},
+        std::tuple{StateBits{0}, 0.0, std::size_t{11}}}) {
+    ElementFacts bar;
+    bar.role = ATSPI_ROLE_MENU_BAR;
+    bar.states = states;
+    bar.extents = {5, 23, 1270, height};
+    bar.children.resize(11);
+    for (Fact fact : {Fact::kRole, Fact::kStates, Fact::kExtents, Fact::kChildren}) mark(bar, fact);
+    const desktop::AttributeRead read =
+        attribute_from_facts("AXChildren", bar, [](Fact, ElementFacts&) {});
+    ASSERT_TRUE(read.value && read.value->array());
+    EXPECT_EQ(read.value->array()->size(), children) << "height " << height;
   }
 }
 
