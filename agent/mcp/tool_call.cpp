@@ -133,6 +133,13 @@ json::Value within_result_limit(Command command, std::string_view tool, const Di
   }
 }
 
+const Argument* offered_argument(const Tool& tool, std::string_view member) {
+  for (const Argument& argument : tool.arguments) {
+    if (argument.member == member) return &argument;
+  }
+  return nullptr;
+}
+
 std::string member_list(const Tool& tool) {
   std::string names;
   for (const Argument& argument : tool.arguments) {
@@ -152,23 +159,16 @@ std::optional<std::string> fit_arguments(const Tool& tool, json::Object& request
   }
   for (const std::string& name : nulls) request.erase(name);
   const std::span<const MemberDescription> members = command_members(*command_index(tool.command));
-  for (const auto& entry : request) {
-    // Clang before 16 cannot capture a structured binding.
-    const std::string& name = entry.first;
-    const auto offered =
-        std::find_if(tool.arguments.begin(), tool.arguments.end(),
-                     [&](const Argument& argument) { return argument.member == name; });
-    if (offered == tool.arguments.end()) {
-      return "there is no argument `" + name + "`; it takes " + member_list(tool);
+  for (const auto& member : request) {
+    if (offered_argument(tool, member.first) == nullptr) {
+      return "there is no argument `" + member.first + "`; it takes " + member_list(tool);
     }
   }
   bool has_place = false;
   bool place_given[2] = {true, true};
   for (const MemberDescription& member : members) {
-    const auto argument =
-        std::find_if(tool.arguments.begin(), tool.arguments.end(),
-                     [&](const Argument& offered) { return offered.member == member.name; });
-    if (argument == tool.arguments.end()) continue;
+    const Argument* argument = offered_argument(tool, member.name);
+    if (argument == nullptr) continue;
     const json::Value* value = request.find(member.name);
     if (value == nullptr) {
       if (member.place != PlaceForm::kNone) {
