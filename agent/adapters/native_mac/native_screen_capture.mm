@@ -105,6 +105,7 @@ void NativeScreenCapture::capture_image(const desktop::ContentFilterHandle& filt
     if (const std::optional<desktop::Rect>& source = configuration.source_rect) {
       [stream setSourceRect:CGRect{{source->x, source->y}, {source->width, source->height}}];
     }
+    if (configuration.srgb) [stream setColorSpaceName:kCGColorSpaceSRGB];
     void (^handler)(CGImageRef, NSError*) = Block_copy(^(CGImageRef image, NSError* error) {
       @autoreleasepool {
         completion(desktop::ImageHandle::retain(image, kImageCounting), error_of(error));

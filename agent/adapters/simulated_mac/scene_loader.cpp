@@ -26,7 +26,8 @@ struct LoadError {
 };
 
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
-constexpr std::array<std::string_view, 4> kDisplayKeys = {"id", "bounds", "pixelWidth", "main"};
+constexpr std::array<std::string_view, 5> kDisplayKeys = {"id", "bounds", "pixelWidth", "main",
+                                                          "wideGamut"};
 constexpr std::array<std::string_view, 11> kAppKeys = {
     "pid",       "name",     "bundleId",  "hidden", "policy",  "terminated",
     "activates", "quitAsks", "axDelayMs", "ax",     "chromium"};
@@ -221,6 +222,9 @@ class Loader {
       if (const json::Value* pixels = fields.find("pixelWidth"); pixels && !pixels->is_null()) {
         display.pixel_width = static_cast<std::uint64_t>(integer(
             *pixels, what + " \"pixelWidth\"", 0, std::numeric_limits<std::int64_t>::max()));
+      }
+      if (const json::Value* wide = fields.find("wideGamut")) {
+        display.wide_gamut = boolean(*wide, what + " \"wideGamut\"");
       }
       if (const json::Value* main = fields.find("main")) {
         display.main = boolean(*main, what + " \"main\"");
@@ -594,7 +598,7 @@ class Loader {
   }
 
   // An element declaration: {"id", "attributes", "actions", "setErrors", "copyError",
-  // "axDelayMs", "watch", "window", "minSize", "maxSize", "closeOrdersOut"}.
+  // "axDelayMs", "watch", "window", "minSize", "maxSize", "closeOrdersOut", "fillsOnOpen"}.
   SimElement& declare(const json::Object& fields, std::optional<Pid> owner) {
     SimElement* element = nullptr;
     if (const json::Value* id = fields.find("id")) {
@@ -641,6 +645,8 @@ class Loader {
         (key == "minSize" ? element->min_size : element->max_size) = desktop::Size{wh.x, wh.y};
       } else if (key == "closeOrdersOut") {
         element->close_orders_out = boolean(value, what + " \"closeOrdersOut\"");
+      } else if (key == "fillsOnOpen") {
+        element->fills_on_open = boolean(value, what + " \"fillsOnOpen\"");
       } else if (key != "id") {
         fail(what + " has an unknown key \"" + key + "\"");
       }

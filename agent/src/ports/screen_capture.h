@@ -68,6 +68,8 @@ struct StreamConfiguration {
   // sourceRect: only this part of the display, in points from the display's top-left corner;
   // nothing: the whole display.
   std::optional<Rect> source_rect;
+  // colorSpaceName kCGColorSpaceSRGB; otherwise the image is in the display's colour space.
+  bool srgb = false;
 };
 
 // Where JPEG encoding can fail: the data buffer, the image destination, or

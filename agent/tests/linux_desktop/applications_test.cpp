@@ -108,14 +108,14 @@ const Application kApplications[] = {
      {},
      {}},
     // Typing shows in the paragraph under the caret; the body takes no value. Its menu bar
-    // is there twice, its own and GTK's, both marked showing.
+    // is there twice, its own and GTK's, both marked showing: only GTK's has an area.
     {"office_writer",
      {"libreoffice", "--writer", "--norestore", "-env:UserInstallation=file://{home}/office"},
      {"TextArea", ""},
      {"", ""},
      {"", ""},
      {"TextArea", ""},
-     22,
+     11,
      "s",
      {"Button", "Cancel"},
      true,

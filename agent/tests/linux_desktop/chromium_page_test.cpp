@@ -194,6 +194,8 @@ TEST_F(ChromiumPageTest, NothingBehindTheFileDialogIsListed) {
   const json::Value behind = agent_.result(R"({"cmd":"state","screenshot":false})");
   EXPECT_EQ(frontmost_pid(behind), browser);
   EXPECT_FALSE(find_element(behind, "Button", "Go")) << "the page behind the dialog is listed";
+  EXPECT_EQ(text(behind, "window"), text(member(*dialog, "windows").as_array()[0], "title"))
+      << "the state does not say the dialog is in front";
   agent_.result(R"({"cmd":"key","key":"escape"})");
   EXPECT_TRUE(agent_.state_when([](const json::Value& shown) {
     return find_element(shown, "Button", "Go").has_value();

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ombrix::linux_desktop {
@@ -178,8 +179,8 @@ TEST(ElementFactsTest, AQtMnemonicIsAShortcutOnlyInTheMenuBar) {
     std::vector<Fact> asked;
     std::optional<PlatformValue> character;
   } cases[] = {
-      {"Alt+F", ATSPI_ROLE_MENU_BAR, {Fact::kParentRole}, PlatformValue(std::string("F"))},
-      {"Alt+M", ATSPI_ROLE_POPUP_MENU, {Fact::kParentRole}, std::nullopt},
+      {"Alt+F", ATSPI_ROLE_MENU_BAR, {Fact::kParentFacts}, PlatformValue(std::string("F"))},
+      {"Alt+M", ATSPI_ROLE_POPUP_MENU, {Fact::kParentFacts}, std::nullopt},
       {"Ctrl+N", ATSPI_ROLE_POPUP_MENU, {}, PlatformValue(std::string("N"))},
       {"Ctrl+Alt+P", ATSPI_ROLE_POPUP_MENU, {}, PlatformValue(std::string("P"))},
   };
@@ -329,6 +330,53 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     const desktop::AttributeRead children = attribute_from_facts("AXChildren", facts, nothing_more);
     ASSERT_TRUE(children.value && children.value->array());
     EXPECT_EQ(children.value->array()->size(), c.children);
+  }
+  // LibreOffice's own menu bar beside GTK's is marked showing but has no area: its titles are
+  // drawn nowhere, while a hidden menu bar's items are still there to be read.
+  for (const auto& [states, height, children] :
+       {std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 0.0, std::size_t{0}},
+        std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 25.0, std::size_t{11}},
+        std::tuple{StateBits{0}, 0.0, std::size_t{11}}}) {
+    ElementFacts bar;
+    bar.role = ATSPI_ROLE_MENU_BAR;
+    bar.states = states;
+    bar.extents = {5, 23, 1270, height};
+    bar.children.resize(11);
+    for (Fact fact : {Fact::kRole, Fact::kStates, Fact::kExtents, Fact::kChildren}) mark(bar, fact);
+    const desktop::AttributeRead read =
+        attribute_from_facts("AXChildren", bar, [](Fact, ElementFacts&) {});
+    ASSERT_TRUE(read.value && read.value->array());
+    EXPECT_EQ(read.value->array()->size(), children) << "height " << height;
+  }
+}
+
+// Swing gives a scrolled text area's whole extents; it shows only inside its viewport.
+TEST(ElementFactsTest, AScrolledTextAreaIsWhereItsViewportShowsIt) {
+  const struct {
+    AtspiRole role;
+    AtspiRole parent;
+    PlatformValue position;
+    PlatformValue size;
+  } cases[] = {
+      {ATSPI_ROLE_TEXT, ATSPI_ROLE_VIEWPORT, PlatformValue(desktop::Point{66, 300}),
+       PlatformValue(desktop::Size{392, 90})},
+      {ATSPI_ROLE_TEXT, ATSPI_ROLE_PANEL, PlatformValue(desktop::Point{66, -162}),
+       PlatformValue(desktop::Size{392, 615})},
+  };
+  for (const auto& c : cases) {
+    ElementFacts facts;
+    facts.role = c.role;
+    facts.states = bit(ATSPI_STATE_EDITABLE) | bit(ATSPI_STATE_MULTI_LINE) |
+                   bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE);
+    facts.extents = {66, -162, 392, 615};
+    for (Fact fact : {Fact::kRole, Fact::kStates, Fact::kExtents}) mark(facts, fact);
+    const FactReader parent = [&c](Fact fact, ElementFacts& f) {
+      f.parent_role = c.parent;
+      f.parent_extents = {66, 300, 392, 90};
+      mark(f, fact);
+    };
+    EXPECT_EQ(attribute_from_facts("AXPosition", facts, parent).value, c.position);
+    EXPECT_EQ(attribute_from_facts("AXSize", facts, parent).value, c.size);
   }
 }
 

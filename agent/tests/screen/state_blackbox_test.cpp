@@ -85,6 +85,34 @@ TEST(StateAgentTest, APreflightThatSaysNoDoesNotBlockACaptureThatWorks) {
   }
 }
 
+// On a wide-gamut display the capture is in the display's colour space unless sRGB is asked
+// for, while the marked picture is drawn through an sRGB context: both are asked in sRGB, so a
+// window's title bar has the same colour with marks and without.
+TEST(StateAgentTest, PlainAndMarkedScreenshotsShareTheirColours) {
+  const AgentRun run = run_agent(
+      R"({"displays": [{"id": 1, "bounds": [0, 0, 400, 300], "pixelWidth": 400, "main": true,
+                        "wideGamut": true}],
+          "windows": [{"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 104,
+                       "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 400, "Height": 300}}],
+          "apps": [{"pid": 10, "name": "Editor"}], "frontmost": 10})",
+      {R"({"cmd":"state","elements":false,"marks":false,"id":1})",
+       R"({"cmd":"state","elements":false,"marks":true,"id":2})"});
+  ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+  std::vector<sim::Rgb> bars;
+  for (const json::Value& response : run.responses) {
+    const json::Value* shot = result(response).find("screenshot");
+    ASSERT_NE(shot, nullptr);
+    const auto bytes = decode_base64(object(*shot).find("b64")->as_string());
+    ASSERT_TRUE(bytes);
+    const auto image = decode_jpeg(*bytes);
+    ASSERT_TRUE(image);
+    bars.push_back(mean_colour(*image, 100, 4, 300, 12));
+  }
+  EXPECT_TRUE(near(bars[0], bars[1], 4))
+      << int(bars[0].r) << "," << int(bars[0].g) << "," << int(bars[0].b) << " against "
+      << int(bars[1].r) << "," << int(bars[1].g) << "," << int(bars[1].b);
+}
+
 TEST(StateAgentTest, WithoutPermissionsTheStateStillAnswers) {
   const AgentRun run = run_agent(
       state_scene(R"(, "permissions": {"accessibility": false, "screenRecording": false})"),

@@ -151,6 +151,10 @@ const Handle& handle_of(void* ivar) {
 - (void)setSourceRect:(CGRect)sourceRect {
   _ombrixSourceRect = sourceRect;
 }
+// Assigned, not retained, as the property is declared: the names are constants.
+- (void)setColorSpaceName:(CFStringRef)colorSpaceName {
+  _ombrixColorSpaceName = colorSpaceName;
+}
 @end
 
 @implementation SCScreenshotManager
@@ -169,7 +173,9 @@ const Handle& handle_of(void* ivar) {
   }
   capture().capture_image(
       handle_of<desktop::ContentFilterHandle>(contentFilter->_ombrixFilter),
-      {config->_ombrixWidth, config->_ombrixHeight, config->_ombrixShowsCursor != NO, source_rect},
+      {config->_ombrixWidth, config->_ombrixHeight, config->_ombrixShowsCursor != NO, source_rect,
+       config->_ombrixColorSpaceName != nullptr &&
+           CFEqual(config->_ombrixColorSpaceName, kCGColorSpaceSRGB)},
       [handler](desktop::ImageHandle image, std::optional<desktop::CaptureError> error) {
         @autoreleasepool {
           CGImageRef platform_image = image ? standin::image_from_handle(image) : nullptr;

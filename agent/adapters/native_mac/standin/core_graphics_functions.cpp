@@ -7,6 +7,7 @@
 #include "adapters/native_mac/cf_text.h"
 #include "adapters/native_mac/standin/simulated_mac_binding.h"
 #include "adapters/native_mac/standin/standin_objects.h"
+#include "adapters/simulated_mac/capture/display_colour_space.h"
 
 namespace ombrix::standin {
 namespace {
@@ -183,10 +184,17 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
                                 height, bytesPerRow);
 }
 
+// The bitmap contexts are sRGB: an image in the display's colour space is converted.
 void CGContextDrawImage(CGContextRef c, CGRect, CGImageRef image) {
   if (c == nullptr || image == nullptr) return;
   const desktop::RgbImage* pixels = bound_capture().pixels_of(image->image);
   if (pixels == nullptr || pixels->width != c->width || pixels->height != c->height) return;
+  desktop::RgbImage converted;
+  if (bound_capture().in_display_space(image->image)) {
+    converted = *pixels;
+    sim::display_space_to_srgb(converted);
+    pixels = &converted;
+  }
   for (std::size_t y = 0; y < c->height; ++y) {
     const std::uint8_t* from = pixels->pixels.data() + y * c->width * 3;
     std::uint8_t* to = c->data + y * c->bytes_per_row;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "adapters/simulated_mac/capture/display_colour_space.h"
 #include "adapters/simulated_mac/capture/jpeg_encoder.h"
 #include "adapters/simulated_mac/capture/screen_renderer.h"
 #include "ports/window_info.h"
@@ -38,11 +39,14 @@ void release_object(const void* ref) noexcept {
 constexpr desktop::RefCounting kCounting{retain_object, release_object};
 
 struct SimDisplayObject final : CaptureObject {
-  SimDisplayObject(std::atomic<long>& live, desktop::DisplayId display_id,
-                   desktop::Rect display_bounds)
-      : CaptureObject(live), id(display_id), bounds(display_bounds) {}
+  SimDisplayObject(std::atomic<long>& live, const SimDisplay& display)
+      : CaptureObject(live),
+        id(display.id),
+        bounds(display.bounds),
+        wide_gamut(display.wide_gamut) {}
   desktop::DisplayId id;
   desktop::Rect bounds;
+  bool wide_gamut;
 };
 
 struct SimApplicationObject final : CaptureObject {
@@ -63,9 +67,11 @@ struct SimFilterObject final : CaptureObject {
 };
 
 struct SimImageObject final : CaptureObject {
-  SimImageObject(std::atomic<long>& live, RgbImage picture)
-      : CaptureObject(live), image(std::move(picture)) {}
+  SimImageObject(std::atomic<long>& live, RgbImage picture, bool display_space = false)
+      : CaptureObject(live), image(std::move(picture)), in_display_space(display_space) {}
   RgbImage image;
+  // The numbers are the display's colour space's (display_colour_space.h), not sRGB's.
+  bool in_display_space;
 };
 
 template <typename HandleType>
@@ -130,8 +136,7 @@ void SimulatedScreenCapture::get_shareable_content(bool, bool,
       continue;
     }
     content->displays.push_back(
-        {display.id, adopt<desktop::CaptureDisplayHandle>(
-                         new SimDisplayObject(live_, display.id, display.bounds))});
+        {display.id, adopt<desktop::CaptureDisplayHandle>(new SimDisplayObject(live_, display))});
   }
   for (const SimApp& app : scene.apps()) {
     if (app.terminated) continue;
@@ -203,14 +208,17 @@ void SimulatedScreenCapture::capture_image(const desktop::ContentFilterHandle& f
   ScreenPicture picture{area, visible_windows(mac_, filter_object->excluded),
                         configuration.shows_cursor, mac_.scene().pointer};
   if (script.never) return;
+  const bool display_space = display->wide_gamut && !configuration.srgb;
   // Drawing happens on the completion thread, as the platform's own capture would.
   queue_.post(std::chrono::steady_clock::now() + script.delay,
-              [this, script, width, height, picture = std::move(picture),
+              [this, script, width, height, display_space, picture = std::move(picture),
                completion = std::move(completion)]() mutable {
                 desktop::ImageHandle image;
                 if (script.delivers_object) {
+                  RgbImage pixels = render_screen(picture, width, height);
+                  if (display_space) srgb_to_display_space(pixels);
                   image = adopt<desktop::ImageHandle>(
-                      new SimImageObject(live_, render_screen(picture, width, height)));
+                      new SimImageObject(live_, std::move(pixels), display_space));
                 }
                 completion(std::move(image), script.error);
               });
@@ -239,8 +247,15 @@ desktop::ImageHandle SimulatedScreenCapture::draw_on_pixels(
     desktop::ImageHandle image, const std::function<void(desktop::PixelView)>& draw) {
   const auto* object = object_of<SimImageObject>(image);
   if (object == nullptr) return {};
-  // The only reference may change its picture: no one else can see it.
-  if (object->references.load() != 1) image = create_image(object->image);
+  // The only reference may change its picture: no one else can see it. Drawn as in an sRGB
+  // context, a picture in the display's colour space is converted.
+  if (object->in_display_space) {
+    RgbImage pixels = object->image;
+    display_space_to_srgb(pixels);
+    image = create_image(std::move(pixels));
+  } else if (object->references.load() != 1) {
+    image = create_image(object->image);
+  }
   auto* own = const_cast<SimImageObject*>(object_of<SimImageObject>(image));
   draw(desktop::PixelView::of(own->image));
   return image;
@@ -250,6 +265,11 @@ const desktop::RgbImage* SimulatedScreenCapture::pixels_of(
     const desktop::ImageHandle& image) const {
   const auto* object = object_of<SimImageObject>(image);
   return object != nullptr ? &object->image : nullptr;
+}
+
+bool SimulatedScreenCapture::in_display_space(const desktop::ImageHandle& image) const {
+  const auto* object = object_of<SimImageObject>(image);
+  return object != nullptr && object->in_display_space;
 }
 
 desktop::ImageHandle SimulatedScreenCapture::create_image(desktop::RgbImage pixels) {

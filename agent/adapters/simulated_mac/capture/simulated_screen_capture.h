@@ -44,6 +44,8 @@ class SimulatedScreenCapture final : public desktop::ScreenCapture {
   // For the CoreGraphics stand-in: an image's pixels (null for an empty handle),
   // and an image taking over `pixels`.
   const desktop::RgbImage* pixels_of(const desktop::ImageHandle& image) const;
+  // Whether those pixels are in the display's colour space rather than sRGB.
+  bool in_display_space(const desktop::ImageHandle& image) const;
   desktop::ImageHandle create_image(desktop::RgbImage pixels);
 
  private:

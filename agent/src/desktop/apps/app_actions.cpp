@@ -8,6 +8,7 @@
 #include "desktop/apps/app_commands.h"
 #include "desktop/attributes/attributes.h"
 #include "desktop/ax/element_collection.h"
+#include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
 
 namespace ombrix::desktop {
@@ -76,7 +77,8 @@ Outcome quit(AgentContext& context, const QuitCommand& command) {
       break;
     }
     const bool asking = is_asking(platform.accessibility, app.pid);
-    if (asking || std::chrono::steady_clock::now() >= deadline) {
+    // Asked to stop, the watch ends as a timeout would: the request to quit has gone out.
+    if (asking || std::chrono::steady_clock::now() >= deadline || stop_requested(context)) {
       result.set("quit", false);
       result.set("asking", asking);
       break;

@@ -98,7 +98,9 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
     source =
         Rect{area->x - display.bounds.x, area->y - display.bounds.y, area->width, area->height};
   }
-  const StreamConfiguration configuration{size.width, size.height, true, source};
+  // In sRGB, as the marked picture is drawn: on a wide-gamut display the display's colour space
+  // would give the plain JPEG other numbers than the marked one.
+  const StreamConfiguration configuration{size.width, size.height, true, source, true};
 
   auto image = await_object<ImageHandle>(
       [&](ImageCompletion handler) {

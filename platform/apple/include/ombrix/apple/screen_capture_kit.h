@@ -58,11 +58,13 @@
   size_t _ombrixHeight;
   BOOL _ombrixShowsCursor;
   CGRect _ombrixSourceRect;
+  CFStringRef _ombrixColorSpaceName;
 }
 - (void)setWidth:(size_t)width;
 - (void)setHeight:(size_t)height;
 - (void)setShowsCursor:(BOOL)showsCursor;
 - (void)setSourceRect:(CGRect)sourceRect;
+- (void)setColorSpaceName:(CFStringRef)colorSpaceName;
 @end
 
 @interface SCScreenshotManager : NSObject
