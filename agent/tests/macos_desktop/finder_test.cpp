@@ -58,7 +58,8 @@ tell application "System Events" to get (unix id of every application process wh
 TEST(FinderTest, OpenByNameLaunchesAndActivateBringsItForward) {
   DesktopAgent agent;
   // TextEdit opens on a document instead of asking for one.
-  system_output({"defaults", "write", "com.apple.TextEdit", "NSShowAppCentricOpenPanelInsteadOfUntitledFile", "-bool", "false"});
+  system_output({"defaults", "write", "com.apple.TextEdit",
+                 "NSShowAppCentricOpenPanelInsteadOfUntitledFile", "-bool", "false"});
   const json::Value opened = agent.result(R"({"cmd":"open","name":"TextEdit"})");
   EXPECT_EQ(text(member(opened, "opened"), "bundleId"), "com.apple.TextEdit");
   std::optional<std::string> pid;
@@ -68,7 +69,8 @@ TEST(FinderTest, OpenByNameLaunchesAndActivateBringsItForward) {
   }
   ASSERT_TRUE(pid) << "TextEdit did not start";
   bring_forward("com.apple.finder");
-  const json::Value activated = agent.result(R"({"cmd":"activate","bundleId":"com.apple.TextEdit"})");
+  const json::Value activated =
+      agent.result(R"({"cmd":"activate","bundleId":"com.apple.TextEdit"})");
   EXPECT_EQ(number(member(activated, "activated"), "pid"), std::stod(*pid));
   EXPECT_EQ(frontmost_process(), "TextEdit");
   system_output({"kill", *pid});

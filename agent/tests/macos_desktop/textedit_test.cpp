@@ -147,13 +147,16 @@ TEST_F(TextEditTest, MarksAreDrawnWhereTheElementsAreAndWaitSeesTheTyping) {
   for (const json::Value& element : elements_of(marked)) {
     const json::Value& frame = member(element, "frame");
     if (number(frame, "width") < 24 || number(frame, "height") < 16) continue;
-    const auto x = static_cast<std::size_t>((number(frame, "x") - number(member(marked, "display"), "x")) * scale);
-    const auto y = static_cast<std::size_t>((number(frame, "y") - number(member(marked, "display"), "y")) * scale);
+    const auto x = static_cast<std::size_t>(
+        (number(frame, "x") - number(member(marked, "display"), "x")) * scale);
+    const auto y = static_cast<std::size_t>(
+        (number(frame, "y") - number(member(marked, "display"), "y")) * scale);
     if (x + 10 >= image->width || y + 3 >= image->height) continue;
     ++checked;
     // The outline's top edge: magenta, strong red and blue over weak green.
     const sim::Rgb edge = mean_colour(*image, x + 4, y, x + 10, y + 2);
-    EXPECT_GT(std::min(edge.r, edge.b), edge.g + 80) << "no mark on element " << number(element, "id");
+    EXPECT_GT(std::min(edge.r, edge.b), edge.g + 80)
+        << "no mark on element " << number(element, "id");
   }
   EXPECT_GT(checked, 0) << "no element large enough to check";
 
