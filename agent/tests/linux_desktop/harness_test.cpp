@@ -51,7 +51,8 @@ TEST(HarnessTest, TheRecordKeepsEachExchangeWithItsTimeAndTheScreenshotAsAFile) 
   }
   EXPECT_EQ(text(member(records[0], "request"), "cmd"), "state");
   // The screenshot is named, not inlined, and the named file is the JPEG the agent sent.
-  const json::Value& screenshot = member(member(member(records[0], "response"), "result"), "screenshot");
+  const json::Value& screenshot =
+      member(member(member(records[0], "response"), "result"), "screenshot");
   const std::string name = text(screenshot, "b64");
   ASSERT_EQ(name.substr(name.size() - 4), ".jpg") << name.substr(0, 100);
   std::ifstream file(folder / name, std::ios::binary);
@@ -75,7 +76,9 @@ TEST(HarnessTest, TheSystemsProgramsAnswerOrFailWithinTheirDeadline) {
 }
 
 // Run only by the watchdog test below, in a process of its own.
-TEST(HarnessTest, DISABLED_OutlivesItsLimit) { std::this_thread::sleep_for(30s); }
+TEST(HarnessTest, DISABLED_OutlivesItsLimit) {
+  std::this_thread::sleep_for(30s);
+}
 
 TEST(HarnessTest, TheWatchdogEndsAStuckTestNamingIt) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");

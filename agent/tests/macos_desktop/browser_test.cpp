@@ -60,7 +60,11 @@ TEST_P(BrowserTest, ThePageIsListedItsLinkClickedAndItsFieldSet) {
   if (std::string(browser.process) == "Safari") {
     EXPECT_EQ(text(agent.result(R"({"cmd":"open","url":")" + url + "\"}"), "opened"), url);
   } else {
-    system_output({"open", "-b", browser.bundle_id, url}, 20s);
+    // A profile of its own: no first-run dialog or default-browser question in front.
+    system_output(
+        {"open", "-n", "-b", browser.bundle_id, "--args", "--no-first-run",
+         "--no-default-browser-check", "--user-data-dir=" + (site / "profile").string(), url},
+        20s);
   }
   const std::optional<json::Value> state = agent.state_when(
       [&](const json::Value& now) {

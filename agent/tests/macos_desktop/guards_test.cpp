@@ -98,7 +98,8 @@ TEST(GuardsTest, ALongTypeStopsWhenThePasswordManagerComesForwardMidWay) {
   agent.result(kConfigure);
   // Another process brings the password manager forward while the text is being typed.
   LaunchedApp intruder({"sh", "-c", "sleep 1; open -b com.apple.TextEdit"});
-  const std::string text(3000, 'x');
+  // Long enough to take several seconds at 16 UTF-16 units a piece.
+  const std::string text(12000, 'x');
   const json::Value answer = agent.request(R"({"cmd":"type","text":")" + text + "\"}", 120s);
   EXPECT_EQ(error_code(answer), "password_manager") << json::to_compact_string(answer);
   EXPECT_EQ(text_area_value("TextEdit"), "") << "keys reached the password manager";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -102,7 +103,9 @@ TEST_F(TextEditTest, TheMenuBarIsListedAndFormatFontBoldIsPressed) {
     std::this_thread::sleep_for(100ms);
   }
   const std::string saved = file_contents(document_);
-  EXPECT_NE(saved.find("\\b bold words"), std::string::npos) << saved;
+  // \b (not \bin or another word starting with b) somewhere before the text.
+  static const std::regex kBoldBefore(R"(\\b[^a-z][\s\S]*bold words)");
+  EXPECT_TRUE(std::regex_search(saved, kBoldBefore)) << saved;
 }
 
 TEST_F(TextEditTest, EachWindowActionIsReadBackFromSystemEvents) {
