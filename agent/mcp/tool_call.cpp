@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "json/reader.h"
 #include "json/writer.h"
 #include "mcp/member_words.h"
 #include "mcp/tool_catalogue.h"
@@ -75,13 +74,6 @@ json::Value failure(const AgentError& error) {
   return answer;
 }
 
-json::Value run_tool(Command command, std::string_view tool, const Dispatch& dispatch,
-                     const ToolCallSettings& settings) {
-  Outcome outcome = run_command(std::move(command), dispatch);
-  if (!outcome.ok()) return failure(outcome.error());
-  return success(std::move(outcome).value(), tool, settings);
-}
-
 // The Base64 text of a result's image block, or nothing.
 const std::string* image_data(const json::Value& answer) {
   for (const json::Value& block : answer.as_object().find("content")->as_array()) {
@@ -91,18 +83,29 @@ const std::string* image_data(const json::Value& answer) {
   return nullptr;
 }
 
-// The longest side of a state result's screenshot, from its text block.
-double screenshot_edge(const json::Value& answer) {
-  const json::Array& content = answer.as_object().find("content")->as_array();
-  const std::optional<json::Value> state =
-      json::parse(content.back().as_object().find("text")->as_string());
-  const json::Value* shot = state ? state->as_object().find("screenshot") : nullptr;
-  if (shot == nullptr) return 0;
+// The longest side of a state result's screenshot; 0 without one.
+double screenshot_edge(const json::Value& result) {
+  const json::Value* shot = result.is_object() ? result.as_object().find("screenshot") : nullptr;
+  if (shot == nullptr || !shot->is_object()) return 0;
   const json::Value* width = shot->as_object().find("width");
   const json::Value* height = shot->as_object().find("height");
   if (width == nullptr || height == nullptr || !width->is_number() || !height->is_number())
     return 0;
   return std::max(width->to_double(), height->to_double());
+}
+
+// The length of the compact text of `value`, counted as it would be written.
+std::size_t compact_size(const json::Value& value) {
+  class CountingSink final : public json::Sink {
+   public:
+    bool write(std::string_view bytes) override {
+      size += bytes.size();
+      return true;
+    }
+    std::size_t size = 0;
+  } sink;
+  json::write_compact(value, sink);
+  return sink.size;
 }
 
 // Runs the command; a state result with a screenshot that would make it larger than
@@ -111,20 +114,30 @@ double screenshot_edge(const json::Value& answer) {
 json::Value within_result_limit(Command command, std::string_view tool, const Dispatch& dispatch,
                                 const ToolCallSettings& settings) {
   for (;;) {
-    json::Value answer = run_tool(command, tool, dispatch, settings);
+    Outcome outcome = run_command(command, dispatch);
+    if (!outcome.ok()) return failure(outcome.error());
     auto* state = std::get_if<StateCommand>(&command);
+    const double edge = state != nullptr ? screenshot_edge(*outcome) : 0;
+    json::Value answer = success(std::move(outcome).value(), tool, settings);
     const std::string* image = state != nullptr ? image_data(answer) : nullptr;
     if (image == nullptr) return answer;
-    const std::size_t size = json::to_compact_string(answer).size();
+    const std::size_t size = compact_size(answer);
     if (size <= kMaxResultBytes || size - image->size() > kMaxResultBytes) return answer;
     if (state->quality > kLowestQuality) {
       state->quality = std::max(kLowestQuality, state->quality / 2);
-    } else if (const double edge = screenshot_edge(answer); edge > kSmallestEdge) {
+    } else if (edge > kSmallestEdge) {
       state->max_edge = std::max(kSmallestEdge, std::floor(edge / 2));
     } else {
       return answer;
     }
   }
+}
+
+const Argument* offered_argument(const Tool& tool, std::string_view member) {
+  for (const Argument& argument : tool.arguments) {
+    if (argument.member == member) return &argument;
+  }
+  return nullptr;
 }
 
 std::string member_list(const Tool& tool) {
@@ -146,23 +159,16 @@ std::optional<std::string> fit_arguments(const Tool& tool, json::Object& request
   }
   for (const std::string& name : nulls) request.erase(name);
   const std::span<const MemberDescription> members = command_members(*command_index(tool.command));
-  for (const auto& entry : request) {
-    // Clang before 16 cannot capture a structured binding.
-    const std::string& name = entry.first;
-    const auto offered =
-        std::find_if(tool.arguments.begin(), tool.arguments.end(),
-                     [&](const Argument& argument) { return argument.member == name; });
-    if (offered == tool.arguments.end()) {
-      return "there is no argument `" + name + "`; it takes " + member_list(tool);
+  for (const auto& member : request) {
+    if (offered_argument(tool, member.first) == nullptr) {
+      return "there is no argument `" + member.first + "`; it takes " + member_list(tool);
     }
   }
   bool has_place = false;
   bool place_given[2] = {true, true};
   for (const MemberDescription& member : members) {
-    const auto argument =
-        std::find_if(tool.arguments.begin(), tool.arguments.end(),
-                     [&](const Argument& offered) { return offered.member == member.name; });
-    if (argument == tool.arguments.end()) continue;
+    const Argument* argument = offered_argument(tool, member.name);
+    if (argument == nullptr) continue;
     const json::Value* value = request.find(member.name);
     if (value == nullptr) {
       if (member.place != PlaceForm::kNone) {

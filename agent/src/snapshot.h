@@ -14,11 +14,11 @@
 
 namespace ombrix {
 
-// The screenshot of a state: the display it shows, in global screen points, and its size in
-// pixels. A pixel (x, y) of it is the point display.x + x * display.width / width, and likewise
-// down.
+// The screenshot of a state: what it shows (the display, or the region asked for), in global
+// screen points, and its size in pixels. A pixel (x, y) of it is the point
+// shown.x + x * shown.width / width, and likewise down.
 struct ScreenshotSpace {
-  desktop::Rect display;
+  desktop::Rect shown;
   double width = 0;
   double height = 0;
 };

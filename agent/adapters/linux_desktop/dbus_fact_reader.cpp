@@ -67,8 +67,8 @@ Message call_for(AtspiAccessible* accessible, Fact fact, const ToolkitHabits& ha
         dbus_message_append_args(message.get(), DBUS_TYPE_INT32, &first, DBUS_TYPE_INVALID);
       return message;
     }
-    case Fact::kLabelName:  // calls on another object: read_label_name, read_parent_role
-    case Fact::kParentRole:
+    case Fact::kLabelName:  // calls on another object: read_label_name, read_parent_facts
+    case Fact::kParentFacts:
     case Fact::kCount:
       break;
   }
@@ -220,7 +220,7 @@ bool parse_reply(DBusMessage* reply, Fact fact, ElementFacts& facts) {
       return true;
     }
     case Fact::kLabelName:
-    case Fact::kParentRole:
+    case Fact::kParentFacts:
     case Fact::kCount:
       break;
   }
@@ -385,18 +385,22 @@ void read_label_name(ElementFacts& facts, int timeout_ms) {
   facts.label_name = std::move(label.name);
 }
 
-// The role of the element's parent, a round trip after the parent.
-void read_parent_role(ElementFacts& facts, int timeout_ms) {
-  const auto index = static_cast<unsigned>(Fact::kParentRole);
+// The role and extents of the element's parent, a round trip after the parent.
+void read_parent_facts(ElementFacts& facts, int timeout_ms) {
+  const auto index = static_cast<unsigned>(Fact::kParentFacts);
   facts.read[index] = true;
   facts.errors[index] = facts.errors[static_cast<unsigned>(Fact::kParent)];
   facts.parent_role = ATSPI_ROLE_INVALID;
+  facts.parent_extents = {};
   if (facts.errors[index] != desktop::kAxSuccess || !facts.parent) return;
-  constexpr Fact kRole[] = {Fact::kRole};
+  constexpr Fact kPlace[] = {Fact::kRole, Fact::kExtents};
   ElementFacts parent;
-  read_facts(accessible_of(facts.parent), kRole, parent, timeout_ms);
+  read_facts(accessible_of(facts.parent), kPlace, parent, timeout_ms);
   facts.errors[index] = parent.errors[static_cast<unsigned>(Fact::kRole)];
   facts.parent_role = parent.role;
+  if (parent.errors[static_cast<unsigned>(Fact::kExtents)] == desktop::kAxSuccess) {
+    facts.parent_extents = parent.extents;
+  }
 }
 
 }  // namespace
@@ -409,7 +413,7 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
   for (Fact fact : wanted) {
     if (fact == Fact::kLabelName) {
       label_name = true;
-    } else if (fact == Fact::kParentRole) {
+    } else if (fact == Fact::kParentFacts) {
       parent_role = true;
     } else {
       direct.push_back(fact);
@@ -444,7 +448,7 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
     read_children(accessible, facts, timeout_ms);
   }
   if (label_name) read_label_name(facts, timeout_ms);
-  if (parent_role) read_parent_role(facts, timeout_ms);
+  if (parent_role) read_parent_facts(facts, timeout_ms);
 }
 
 }  // namespace ombrix::linux_desktop

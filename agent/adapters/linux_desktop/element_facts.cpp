@@ -38,6 +38,20 @@ std::optional<AxRole> role_of(ElementFacts& facts, const FactReader& reader,
   return ax_role(facts.role, facts.states);
 }
 
+// A text of several lines, which a toolkit may give in full though it scrolls.
+bool is_scrolled_text(const ElementFacts& facts) {
+  return ax_role(facts.role, facts.states).role == "AXTextArea";
+}
+
+// `e` cut to `bounds`; empty where they do not meet.
+Extents clipped(const Extents& e, const Extents& bounds) {
+  const double left = std::max(e.x, bounds.x);
+  const double top = std::max(e.y, bounds.y);
+  const double right = std::min(e.x + e.width, bounds.x + bounds.width);
+  const double bottom = std::min(e.y + e.height, bounds.y + bounds.height);
+  return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
 AttributeRead value_of(ElementFacts& facts, const FactReader& reader) {
   desktop::AxError error = kAxSuccess;
   const std::optional<AxRole> role = role_of(facts, reader, error);
@@ -170,7 +184,14 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
   if (attribute == desktop::ax_attribute::kValue) return value_of(facts, reader);
   if (attribute == desktop::ax_attribute::kPosition || attribute == desktop::ax_attribute::kSize) {
     if ((error = need(Fact::kExtents, facts, reader))) return {error, std::nullopt};
-    const Extents& e = facts.extents;
+    Extents e = facts.extents;
+    if (facts.read[static_cast<unsigned>(Fact::kRole)] &&
+        facts.read[static_cast<unsigned>(Fact::kStates)] && is_scrolled_text(facts)) {
+      // Swing gives a scrolled text area's whole extents, lines above and below its viewport
+      // included; what shows is the part inside the viewport.
+      if ((error = need(Fact::kParentFacts, facts, reader))) return {error, std::nullopt};
+      if (facts.parent_role == ATSPI_ROLE_VIEWPORT) e = clipped(e, facts.parent_extents);
+    }
     if (attribute == desktop::ax_attribute::kPosition) {
       return {kAxSuccess, PlatformValue(desktop::Point{e.x + facts.habits.frame_x,
                                                        e.y + facts.habits.frame_y})};
@@ -206,7 +227,7 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
     // Qt gives an item without a shortcut its Alt mnemonic, a shortcut only for the titles of
     // the menu bar; inside an open menu the letter alone chooses the item.
     if (is_mnemonic_binding(facts.key_binding)) {
-      if ((error = need(Fact::kParentRole, facts, reader))) return {error, std::nullopt};
+      if ((error = need(Fact::kParentFacts, facts, reader))) return {error, std::nullopt};
       if (facts.parent_role != ATSPI_ROLE_MENU_BAR) return {kAxNoValue, std::nullopt};
     }
     if (attribute == desktop::ax_attribute::kMenuItemCmdChar)

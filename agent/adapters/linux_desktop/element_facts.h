@@ -33,7 +33,7 @@ enum class Fact : unsigned {
   kLabelName,   // that element's name, read once the relation is known
   kKeyBinding,  // its first action's key binding (a menu item's shortcut)
   kParent,
-  kParentRole,  // its parent's role, read once the parent is known
+  kParentFacts,  // its parent's role and extents, read once the parent is known
   kCount
 };
 
@@ -70,6 +70,7 @@ struct ElementFacts {
   std::string key_binding;
   desktop::ElementHandle parent;
   AtspiRole parent_role = ATSPI_ROLE_INVALID;
+  Extents parent_extents;
 };
 
 // Reads facts of one element into `facts` on demand.

@@ -31,9 +31,11 @@ class ScreenshotPixelsTest : public SimFixture {
   void SetUp() override { load(kDisplays); }
 
   // A state of `display` with a screenshot of at most `max_edge` pixels; its snapshot number.
-  std::int64_t look(std::uint32_t display, double max_edge, bool screenshot = true) {
+  std::int64_t look(std::uint32_t display, double max_edge, bool screenshot = true,
+                    std::optional<RegionRect> region = std::nullopt) {
     StateCommand state;
     state.display = display;
+    state.region = region;
     state.max_edge = max_edge;
     state.elements = false;
     state.screenshot = screenshot;
@@ -56,27 +58,33 @@ TEST_F(ScreenshotPixelsTest, PixelsConvertThroughTheDisplaysOriginAndScale) {
   struct Case {
     std::uint32_t display;
     double max_edge;
+    std::optional<RegionRect> region;
     double x, y;
     std::string event;  // the click's first event: the pointer moved to the point
   };
   const Case cases[] = {
       // 1512 × 982 points at scale 2: 1280 × 831 and 640 × 416 pixels.
-      {1, 1280, 640, 415.5, "5 756,491 b0 s0 tap0"},
-      {1, 1280, 0, 0, "5 0,0 b0 s0 tap0"},
-      {1, 640, 320, 208, "5 756,491 b0 s0 tap0"},
-      {1, 640, 640, 416, "5 1512,982 b0 s0 tap0"},
+      {1, 1280, std::nullopt, 640, 415.5, "5 756,491 b0 s0 tap0"},
+      {1, 1280, std::nullopt, 0, 0, "5 0,0 b0 s0 tap0"},
+      {1, 640, std::nullopt, 320, 208, "5 756,491 b0 s0 tap0"},
+      {1, 640, std::nullopt, 640, 416, "5 1512,982 b0 s0 tap0"},
       // 1920 × 1080 at scale 1, origin (1512, -200): 1280 × 720 and 640 × 360 pixels.
-      {2, 1280, 0, 0, "5 1512,-200 b0 s0 tap0"},
-      {2, 1280, 640, 360, "5 2472,340 b0 s0 tap0"},
-      {2, 640, 100, 50, "5 1812,-50 b0 s0 tap0"},
+      {2, 1280, std::nullopt, 0, 0, "5 1512,-200 b0 s0 tap0"},
+      {2, 1280, std::nullopt, 640, 360, "5 2472,340 b0 s0 tap0"},
+      {2, 640, std::nullopt, 100, 50, "5 1812,-50 b0 s0 tap0"},
       // Never scaled up: the display's own 1920 × 1080 pixels are its points.
-      {2, 4000, 1, 1, "5 1513,-199 b0 s0 tap0"},
+      {2, 4000, std::nullopt, 1, 1, "5 1513,-199 b0 s0 tap0"},
       // 1440 × 900 at scale 2, origin (-1440, 300): 1280 × 800 and 640 × 400 pixels.
-      {3, 1280, 320, 200, "5 -1080,525 b0 s0 tap0"},
-      {3, 640, 639.5, 0.25, "5 -1.125,300.5625 b0 s0 tap0"},
+      {3, 1280, std::nullopt, 320, 200, "5 -1080,525 b0 s0 tap0"},
+      {3, 640, std::nullopt, 639.5, 0.25, "5 -1.125,300.5625 b0 s0 tap0"},
+      // A closer look shows a region: its pixels convert through the region, not the display.
+      // 756 × 491 points at scale 2 are 1512 × 982 pixels, 1280 × 831 at maxEdge 1280.
+      {1, 1280, RegionRect{0, 0, 756, 491}, 640, 415.5, "5 378,245.5 b0 s0 tap0"},
+      // 400 × 300 points at scale 1, never scaled up.
+      {2, 1280, RegionRect{1612, -150, 400, 300}, 200, 150, "5 1812,0 b0 s0 tap0"},
   };
   for (const Case& c : cases) {
-    const std::int64_t snapshot = look(c.display, c.max_edge);
+    const std::int64_t snapshot = look(c.display, c.max_edge, true, c.region);
     const ClickCommand click{PixelTarget{c.x, c.y, snapshot}, Button::kLeft, 1, std::nullopt, {}};
     const Outcome outcome = desktop::click(context(), click, counting_pause());
     EXPECT_TRUE(outcome.ok()) << text(outcome);

@@ -179,8 +179,8 @@ TEST(ElementFactsTest, AQtMnemonicIsAShortcutOnlyInTheMenuBar) {
     std::vector<Fact> asked;
     std::optional<PlatformValue> character;
   } cases[] = {
-      {"Alt+F", ATSPI_ROLE_MENU_BAR, {Fact::kParentRole}, PlatformValue(std::string("F"))},
-      {"Alt+M", ATSPI_ROLE_POPUP_MENU, {Fact::kParentRole}, std::nullopt},
+      {"Alt+F", ATSPI_ROLE_MENU_BAR, {Fact::kParentFacts}, PlatformValue(std::string("F"))},
+      {"Alt+M", ATSPI_ROLE_POPUP_MENU, {Fact::kParentFacts}, std::nullopt},
       {"Ctrl+N", ATSPI_ROLE_POPUP_MENU, {}, PlatformValue(std::string("N"))},
       {"Ctrl+Alt+P", ATSPI_ROLE_POPUP_MENU, {}, PlatformValue(std::string("P"))},
   };
@@ -347,6 +347,36 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
         attribute_from_facts("AXChildren", bar, [](Fact, ElementFacts&) {});
     ASSERT_TRUE(read.value && read.value->array());
     EXPECT_EQ(read.value->array()->size(), children) << "height " << height;
+  }
+}
+
+// Swing gives a scrolled text area's whole extents; it shows only inside its viewport.
+TEST(ElementFactsTest, AScrolledTextAreaIsWhereItsViewportShowsIt) {
+  const struct {
+    AtspiRole role;
+    AtspiRole parent;
+    PlatformValue position;
+    PlatformValue size;
+  } cases[] = {
+      {ATSPI_ROLE_TEXT, ATSPI_ROLE_VIEWPORT, PlatformValue(desktop::Point{66, 300}),
+       PlatformValue(desktop::Size{392, 90})},
+      {ATSPI_ROLE_TEXT, ATSPI_ROLE_PANEL, PlatformValue(desktop::Point{66, -162}),
+       PlatformValue(desktop::Size{392, 615})},
+  };
+  for (const auto& c : cases) {
+    ElementFacts facts;
+    facts.role = c.role;
+    facts.states = bit(ATSPI_STATE_EDITABLE) | bit(ATSPI_STATE_MULTI_LINE) |
+                   bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE);
+    facts.extents = {66, -162, 392, 615};
+    for (Fact fact : {Fact::kRole, Fact::kStates, Fact::kExtents}) mark(facts, fact);
+    const FactReader parent = [&c](Fact fact, ElementFacts& f) {
+      f.parent_role = c.parent;
+      f.parent_extents = {66, 300, 392, 90};
+      mark(f, fact);
+    };
+    EXPECT_EQ(attribute_from_facts("AXPosition", facts, parent).value, c.position);
+    EXPECT_EQ(attribute_from_facts("AXSize", facts, parent).value, c.size);
   }
 }
 

@@ -1,12 +1,13 @@
 // The built agent against toolkits with habits of their own: Swing (through the ATK bridge)
-// gives the words of labels and table cells only as their names, and Qt 6 registers on the
+// gives the words of labels and table cells only as their names and a scrolled text area's
+// whole extents, and Qt 6 registers on the
 // accessibility bus only when it finds the bus itself.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 #include "suite_processes.h"
 
@@ -31,6 +32,14 @@ TEST(JavaApplicationsTest, LabelsAndCellsGivenOnlyAsNamesAreListedWithTheirWords
     EXPECT_TRUE(find_element(*state, "StaticText", words))
         << words << " is not listed: " << json::to_compact_string(member(*state, "elements"));
   }
+  // The text area's sixty lines scroll in a pane of five: it is listed where it shows.
+  const std::optional<json::Value> notes = find_element(*state, "TextArea", "");
+  ASSERT_TRUE(notes) << "the text area is not listed";
+  const json::Value* window = window_of(*state, form.pid());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(inside(member(*notes, "frame"), member(*window, "bounds")))
+      << json::to_compact_string(member(*notes, "frame")) << " outside "
+      << json::to_compact_string(member(*window, "bounds"));
 }
 
 TEST(Qt6ApplicationsTest, AQt6ApplicationRegistersAndListsItsControls) {

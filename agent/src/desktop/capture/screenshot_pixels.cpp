@@ -14,8 +14,8 @@ Result<Point> point_at_pixel(const Snapshot& snapshot, std::int64_t screenshot, 
   }
   // Multiplied before divided, so that a pixel at a whole fraction of the picture lands exactly
   // on the point it shows.
-  return Point{space->display.x + x * space->display.width / space->width,
-               space->display.y + y * space->display.height / space->height};
+  return Point{space->shown.x + x * space->shown.width / space->width,
+               space->shown.y + y * space->shown.height / space->height};
 }
 
 }  // namespace ombrix::desktop

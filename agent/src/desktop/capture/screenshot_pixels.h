@@ -11,8 +11,9 @@
 
 namespace ombrix::desktop {
 
-// The point at pixel (x, y) of the screenshot of the state numbered `screenshot`: the display's
-// origin plus the pixel scaled by the display's size over the picture's, on each axis. Only the
+// The point at pixel (x, y) of the screenshot of the state numbered `screenshot`: the origin of
+// what it shows (the display, or the state's region) plus the pixel scaled by that size over
+// the picture's, on each axis. Only the
 // latest state's screenshot can be named (`stale` otherwise), and only a state that took one
 // (`not_found`). Pixels outside the picture convert as well, beyond the display's edge.
 Result<Point> point_at_pixel(const Snapshot& snapshot, std::int64_t screenshot, double x, double y);

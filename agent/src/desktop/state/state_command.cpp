@@ -156,9 +156,10 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
     auto image = capture_image(context, *display, size, hidden_areas, capture_limit, region);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
-    space = ScreenshotSpace{display->bounds,
-                            static_cast<double>(platform.screen_capture.image_width(picture)),
-                            static_cast<double>(platform.screen_capture.image_height(picture))};
+    // The picture shows the region when there is one: its pixels convert through that.
+    space =
+        ScreenshotSpace{shown, static_cast<double>(platform.screen_capture.image_width(picture)),
+                        static_cast<double>(platform.screen_capture.image_height(picture))};
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;

@@ -153,6 +153,12 @@ test("state answers with the screenshot as a JPEG of the line protocol's size", 
     assert.deepEqual(size, { width: line.result.screenshot.width,
                              height: line.result.screenshot.height });
     assert.deepEqual(state.elements, line.result.elements);
+    // A point read off the picture: its middle is the middle of the display it shows.
+    const clicked = await session.call("click", { x: size.width / 2, y: size.height / 2,
+                                                  screenshot: state.snapshot });
+    const { display } = state;
+    assert.deepEqual(clicked.structuredContent,
+                     { at: { x: display.x + display.width / 2, y: display.y + display.height / 2 } });
   } finally {
     await session.close();
   }
