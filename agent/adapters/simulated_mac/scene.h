@@ -94,6 +94,9 @@ struct SimElement {
   std::optional<desktop::Size> max_size;
   // Its close button only orders the window out: off screen, with the element still valid.
   bool close_orders_out = false;
+  // A menu the application fills as it opens: AXChildren is empty until AXPress is performed.
+  bool fills_on_open = false;
+  bool opened = false;
   // AXPosition or AXSize → its animation towards the stored value.
   std::map<std::string, SimAnimation, std::less<>> animations;
 };

@@ -598,7 +598,7 @@ class Loader {
   }
 
   // An element declaration: {"id", "attributes", "actions", "setErrors", "copyError",
-  // "axDelayMs", "watch", "window", "minSize", "maxSize", "closeOrdersOut"}.
+  // "axDelayMs", "watch", "window", "minSize", "maxSize", "closeOrdersOut", "fillsOnOpen"}.
   SimElement& declare(const json::Object& fields, std::optional<Pid> owner) {
     SimElement* element = nullptr;
     if (const json::Value* id = fields.find("id")) {
@@ -645,6 +645,8 @@ class Loader {
         (key == "minSize" ? element->min_size : element->max_size) = desktop::Size{wh.x, wh.y};
       } else if (key == "closeOrdersOut") {
         element->close_orders_out = boolean(value, what + " \"closeOrdersOut\"");
+      } else if (key == "fillsOnOpen") {
+        element->fills_on_open = boolean(value, what + " \"fillsOnOpen\"");
       } else if (key != "id") {
         fail(what + " has an unknown key \"" + key + "\"");
       }

@@ -98,7 +98,8 @@ desktop::AttributeRead SimulatedMac::read(SimElement& element, std::string_view 
   }
   const desktop::PlatformValue* value = element.attributes.find(attribute);
   if (!value) return {desktop::kAxAttributeUnsupported, std::nullopt};
-  if (attribute == "AXChildren" && web_area_unbuilt(element)) {
+  if (attribute == "AXChildren" &&
+      (web_area_unbuilt(element) || (element.fills_on_open && !element.opened))) {
     return {desktop::kAxSuccess, desktop::PlatformValue(desktop::PlatformArray{})};
   }
   if (auto animated = element.animations.find(attribute); animated != element.animations.end()) {
@@ -282,7 +283,10 @@ AxError SimulatedMac::perform_action(const desktop::ElementHandle& element,
   json::Object record = element_record("action", target);
   record.set("action", action);
   record.set("performed", performed.performs);
-  if (performed.performs) window_action(target, action);
+  if (performed.performs) {
+    window_action(target, action);
+    if (action == "AXPress") target.opened = true;
+  }
   // The application replies once the action's work is done, or not before the timeout.
   AxError result = wait_for(performed.reply, timeout_of(object));
   if (result == desktop::kAxSuccess) result = performed.result;

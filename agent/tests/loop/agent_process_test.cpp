@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -207,6 +208,10 @@ TEST(Agent, EventLogThatCannotBeWrittenFailsTheRun) {
 // Both programs share one start-up: a backend that cannot be served stops either of them at
 // once, with the same message after the program's name and the same status.
 TEST(Agent, BackendThatCannotBeServedStopsBothProgramsAlike) {
+  // It names both programs itself: the run against ombrix-computer-native would repeat it.
+  if (const char* agent = std::getenv("OMBRIX_AGENT"); agent != nullptr && *agent != '\0') {
+    GTEST_SKIP() << "the same programs as without OMBRIX_AGENT";
+  }
 #ifdef OMBRIX_LINUX_DESKTOP
   const std::string no_display = "Linux desktop: cannot open the X display named by DISPLAY\n";
 #else

@@ -131,6 +131,34 @@ TEST(MenuCommand, ListsMenusDownToTheDepthBound) {
   }
 }
 
+// A menu the application fills only as it opens has no items closed: that one is opened, and
+// read once open; the others on the path are still passed closed.
+TEST(MenuCommand, AMenuFilledAsItOpensIsOpenedToReadIt) {
+  const test::AgentRun run = expect_exchanges(
+      R"json({
+    "apps": [{"pid": 10, "name": "Editor", "bundleId": "com.example.editor",
+              "ax": {"attributes": {"AXMenuBar": {"ref": "bar"}}}}],
+    "frontmost": 10,
+    "elements": [
+      {"id": "bar", "attributes": {"AXRole": "AXMenuBar", "AXChildren": [{"ref": "file"}]}},
+      {"id": "file", "actions": {"AXPress": 0, "AXCancel": 0}, "attributes": {"AXRole": "AXMenuBarItem",
+        "AXTitle": "File", "AXChildren": [{"ref": "file-menu"}]}},
+      {"id": "file-menu", "attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "recent"}]}},
+      {"id": "recent", "fillsOnOpen": true, "actions": {"AXPress": 0}, "attributes": {
+        "AXRole": "AXMenuItem", "AXTitle": "Open Recent", "AXChildren": [{"ref": "recent-menu"}]}},
+      {"id": "recent-menu", "attributes": {"AXRole": "AXMenu", "AXChildren": [{"ref": "notes"}]}},
+      {"id": "notes", "actions": {"AXPress": 0}, "attributes": {"AXRole": "AXMenuItem",
+        "AXTitle": "Notes.txt"}}
+    ]})json",
+      {{R"({"cmd":"menu","path":["File","Open Recent","Notes.txt"]})",
+        R"({"id":null,"ok":true,"result":{"pressed":["File","Open Recent","Notes.txt"]}})"}});
+  std::string actions;
+  for (const json::Object& record : run.records("action")) {
+    actions += record.find("element")->as_string() + ":" + record.find("action")->as_string() + " ";
+  }
+  EXPECT_EQ(actions, "recent:AXPress notes:AXPress ");
+}
+
 // Keys drawn as glyphs (⌫, function keys) leave AXMenuItemCmdChar empty: the glyph names the
 // key, or else the virtual key code; a code alone never makes a character key.
 TEST(MenuCommand, ShortcutsDrawnAsGlyphsAreListed) {
