@@ -15,6 +15,8 @@ std::variant<CommandLine, std::string> parse_command_line(std::span<const char* 
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       command_line.help = true;
+    } else if (argument == "--give-way") {
+      command_line.give_way = true;
     } else if (argument == "--no-default-password-managers") {
       built_in = false;
     } else if (argument == kOption) {

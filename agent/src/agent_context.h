@@ -6,6 +6,7 @@
 
 #include "call_control.h"
 #include "desktop/ax/element_collection.h"
+#include "desktop/safeguards/person_activity.h"
 #include "ports/handle.h"
 #include "ports/platform.h"
 #include "seeded_string_hash.h"
@@ -29,6 +30,7 @@ struct AgentContext {
   CallControl* call_control = nullptr;
   // The applications asked to build their accessibility trees, and when: each once.
   desktop::TreeRequests tree_requests = {};
+  desktop::PersonActivity person_activity = {};
 };
 
 }  // namespace ombrix

@@ -10,6 +10,7 @@
 #include "desktop/input/keyboard_actions.h"
 #include "desktop/input/pointer_actions.h"
 #include "desktop/menus/menu_command.h"
+#include "desktop/safeguards/give_way.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/permissions.h"
 #include "desktop/state/find_command.h"
@@ -32,10 +33,14 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 }  // namespace
 
 Outcome dispatch(AgentContext& context, Command command) {
+  desktop::begin_request(context);
   return std::visit(
       Overloaded{
           [&](ConfigureCommand& configure) -> Outcome {
-            desktop::configure(context, configure.password_managers);
+            if (!configure.password_managers.empty() || !configure.give_way) {
+              desktop::configure(context, configure.password_managers);
+            }
+            if (configure.give_way) context.person_activity.give_way = *configure.give_way;
             return json::Value(json::Object{});
           },
           [&](PermissionsCommand&) -> Outcome { return desktop::permissions(context); },

@@ -81,10 +81,12 @@ Outcome run_command(Command command, const Dispatch& dispatch) {
   if (const auto* configure = std::get_if<ConfigureCommand>(&command)) {
     // Duplicates count: the host app learns how many names it sent.
     const std::size_t sent = configure->password_managers.size();
+    const std::optional<bool> give_way = configure->give_way;
     Outcome outcome = dispatch(std::move(command));
     if (!outcome.ok()) return outcome;
     json::Object result;
     result.set("passwordManagers", sent);
+    if (give_way) result.set("giveWay", *give_way);
     return json::Value(std::move(result));
   }
   return dispatch(std::move(command));

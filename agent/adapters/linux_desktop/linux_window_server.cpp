@@ -342,4 +342,10 @@ bool LinuxWindowServer::is_secure_event_input_enabled() {
   return false;
 }
 
+// Not read yet: telling the person's devices from XTEST's needs XInput2 raw events, listened
+// to for the session's whole length.
+std::optional<double> LinuxWindowServer::seconds_since_last_event(std::int32_t, std::uint32_t) {
+  return std::nullopt;
+}
+
 }  // namespace ombrix::linux_desktop

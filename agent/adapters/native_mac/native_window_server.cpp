@@ -187,4 +187,10 @@ bool NativeWindowServer::is_secure_event_input_enabled() {
   return IsSecureEventInputEnabled();
 }
 
+std::optional<double> NativeWindowServer::seconds_since_last_event(std::int32_t state,
+                                                                   std::uint32_t type) {
+  return CGEventSourceSecondsSinceLastEventType(static_cast<CGEventSourceStateID>(state),
+                                                static_cast<CGEventType>(type));
+}
+
 }  // namespace ombrix::mac

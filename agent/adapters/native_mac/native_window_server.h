@@ -44,6 +44,7 @@ class NativeWindowServer final : public desktop::WindowServer {
   std::optional<desktop::PlatformValue> copy_session_dictionary() override;
   bool preflight_screen_capture_access() override;
   bool is_secure_event_input_enabled() override;
+  std::optional<double> seconds_since_last_event(std::int32_t state, std::uint32_t type) override;
 };
 
 }  // namespace ombrix::mac

@@ -212,6 +212,10 @@ class Scene {
   // the session names nobody).
   bool secure_input = false;
   std::optional<Pid> secure_input_pid;
+  // How long before the agent's first look the person last used keyboard or pointer, and
+  // whether the person's input has arrived since the last look (a change after N events).
+  double person_idle_seconds = 600;
+  bool person_input_pending = false;
   // Path of an installed .app → its bundle identifier (none: no identifier).
   std::vector<std::pair<std::string, std::optional<std::string>>> bundles;
   std::vector<std::string> open_fails;  // URLs whose opening fails, as absolute strings

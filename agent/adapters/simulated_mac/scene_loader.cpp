@@ -69,6 +69,11 @@ class Loader {
         const SecureInput held = secure_input(value, "\"secureInput\"");
         scene_.secure_input = held.on;
         scene_.secure_input_pid = held.pid;
+      } else if (key == "personIdleSeconds") {
+        scene_.person_idle_seconds = number(value, "\"personIdleSeconds\"");
+        if (!(scene_.person_idle_seconds >= 0 && scene_.person_idle_seconds <= 1e9)) {
+          fail("\"personIdleSeconds\" must be between 0 and 1000000000");
+        }
       } else if (key == "heldModifiers") {
         for (const json::Value& name : array(value, "\"heldModifiers\"")) {
           const auto flag = desktop::modifier_flag_for(string(name, "\"heldModifiers\" entries"));
@@ -481,6 +486,10 @@ class Loader {
         scene.secure_input = held.on;
         scene.secure_input_pid = held.pid;
       };
+    }
+    if (key == "personInput") {
+      if (!boolean(detail, what)) fail(what + " can only be true");
+      return [](Scene& scene) { scene.person_input_pending = true; };
     }
     if (key == "locked") {
       const bool locked = boolean(detail, what);

@@ -176,6 +176,8 @@ void SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& event) {
   if (!event) return;
   const SimEvent& posted = event_of(event);
   if (moves_pointer(posted.type)) scene_.pointer = posted.location;
+  // Events posted at the HID tap count as input in the HID system state, as the person's do.
+  last_input_ = clock_->now();
   json::Object destination;
   destination.set("tap", tap);
   log_event(posted, std::move(destination));
@@ -280,6 +282,21 @@ std::optional<desktop::PlatformValue> SimulatedMac::copy_session_dictionary() {
   desktop::PlatformDictionary session = *fields;
   session.set("kCGSSessionSecureInputPID", desktop::Number(std::int64_t{*scene_.secure_input_pid}));
   return desktop::PlatformValue(std::move(session));
+}
+
+std::optional<double> SimulatedMac::seconds_since_last_event(std::int32_t, std::uint32_t) {
+  const auto now = clock_->now();
+  if (scene_.person_input_pending) {
+    // The person's input arrived while the agent paused after its last event: the first moment
+    // anything can see it is this look.
+    scene_.person_input_pending = false;
+    last_input_ = now;
+  }
+  if (!last_input_) {
+    last_input_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(scene_.person_idle_seconds));
+  }
+  return std::chrono::duration<double>(now - *last_input_).count();
 }
 
 bool SimulatedMac::is_secure_event_input_enabled() {

@@ -121,6 +121,7 @@ class SimulatedMac final : public desktop::Accessibility,
   std::optional<desktop::PlatformValue> copy_session_dictionary() override;
   bool preflight_screen_capture_access() override;
   bool is_secure_event_input_enabled() override;
+  std::optional<double> seconds_since_last_event(std::int32_t state, std::uint32_t type) override;
 
   // desktop::Workspace
   std::vector<desktop::ApplicationHandle> running_applications() override;
@@ -213,6 +214,9 @@ class SimulatedMac final : public desktop::Accessibility,
   std::size_t next_timed_change_ = 0;
   std::chrono::steady_clock::time_point request_began_{};
   std::uint64_t events_posted_ = 0;
+  // The last input the HID system saw, the agent's own events included; none before the
+  // first look (then the scene's personIdleSeconds ago).
+  std::optional<std::chrono::steady_clock::time_point> last_input_;
   std::size_t next_event_change_ = 0;
   std::map<desktop::Pid, SimElement*> unknown_app_elements_;
 };

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
       kProgram, [&command_line, &signals, output](ombrix::StartedAgent& agent) {
         ombrix::AgentContext& context = agent.context();
         ombrix::desktop::configure(context, command_line.password_managers);
+        context.person_activity.give_way = command_line.give_way;
         ombrix::CallControl control;
         context.call_control = &control;
         ombrix::mcp::MessageWriter writer(output);

@@ -38,6 +38,8 @@ inline constexpr std::uint32_t kScrollWheel = 22;
 // The middle button (button number 2) is an "other" button.
 inline constexpr std::uint32_t kOtherMouseDown = 25;
 inline constexpr std::uint32_t kOtherMouseUp = 26;
+// Event type: any input from keyboard, mouse or tablet.
+inline constexpr std::uint32_t kAnyInputEventType = 0xFFFFFFFF;
 // Integer event fields the agent sets: the click count, and for a background
 // target the window under the pointer and the one that can handle the event.
 inline constexpr std::uint32_t kClickStateField = 1;
@@ -116,6 +118,10 @@ class WindowServer {
   // IsSecureEventInputEnabled: whether some process holds Secure Event Input, which keeps
   // synthesized keystrokes from arriving.
   virtual bool is_secure_event_input_enabled() = 0;
+  // CGEventSourceSecondsSinceLastEventType: the seconds since the last event of `type` in
+  // event source state `state`; nothing where the platform cannot tell.
+  virtual std::optional<double> seconds_since_last_event(std::int32_t state,
+                                                         std::uint32_t type) = 0;
 };
 
 }  // namespace ombrix::desktop

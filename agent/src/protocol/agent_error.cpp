@@ -22,6 +22,8 @@ std::string_view error_code_text(ErrorCode code) {
       return "password_manager";
     case ErrorCode::kSecureInput:
       return "secure_input";
+    case ErrorCode::kPersonActive:
+      return "person_active";
   }
   return "failed";  // not reached: every code is handled above
 }

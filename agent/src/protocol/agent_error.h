@@ -20,6 +20,7 @@ enum class ErrorCode {
   kScreenRecordingOff,
   kPasswordManager,
   kSecureInput,
+  kPersonActive,
 };
 
 // The wire text of a code ("bad_request", "screen_recording_off", ...).

@@ -64,7 +64,10 @@ enum class Button { kLeft, kRight, kMiddle };
 inline constexpr std::array<std::string_view, 3> kButtonNames = {"left", "right", "middle"};
 
 struct ConfigureCommand {
+  // Replaces the set, except when empty beside a give_way (a request that only turns give-way on
+  // must not empty it).
   std::vector<std::string> password_managers;
+  std::optional<bool> give_way;
 
   bool operator==(const ConfigureCommand&) const = default;
 };

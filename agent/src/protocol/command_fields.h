@@ -248,8 +248,9 @@ inline constexpr auto kScreenshotField = field<&DragCommand::screenshot>("screen
 
 // The members of each command, in declared order; click and scroll take their place from the
 // members they do not claim themselves.
-constexpr std::array<Field<ConfigureCommand>, 1> fields_of(const ConfigureCommand*) {
-  return {field<&ConfigureCommand::password_managers>("passwordManagers")};
+constexpr std::array<Field<ConfigureCommand>, 2> fields_of(const ConfigureCommand*) {
+  return {field<&ConfigureCommand::password_managers>("passwordManagers"),
+          field<&ConfigureCommand::give_way>("giveWay")};
 }
 
 constexpr std::array<Field<PermissionsCommand>, 0> fields_of(const PermissionsCommand*) {

@@ -48,5 +48,10 @@ TEST(CommandLine, UnknownArgumentsAndAMissingIdentifierAreUsageErrors) {
   EXPECT_TRUE(std::get<CommandLine>(parse({"--help"})).help);
 }
 
+TEST(CommandLine, GiveWayIsOffUnlessAsked) {
+  EXPECT_FALSE(std::get<CommandLine>(parse({})).give_way);
+  EXPECT_TRUE(std::get<CommandLine>(parse({"--give-way"})).give_way);
+}
+
 }  // namespace
 }  // namespace ombrix::mcp

@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
             R"("display":4294967295,"window":0})",
             StateCommand{false, false, 800.0, -0.5, kMaxU64, 4294967295u, 0u, false, std::nullopt}},
         DecodedCase{R"({"cmd":"configure","passwordManagers":["a","a","b"]})",
-                    ConfigureCommand{{"a", "a", "b"}}},
+                    ConfigureCommand{{"a", "a", "b"}, std::nullopt}},
+        DecodedCase{R"({"cmd":"configure","giveWay":true})", ConfigureCommand{{}, true}},
         DecodedCase{R"({"cmd":"click","element":3,"snapshot":2,"x":1,"y":1,"count":0,)"
                     R"("button":"right","background":[42,7]})",
                     ClickCommand{ElementTarget{3, 2}, Button::kRight, 0, WindowTarget{42, 7}, {}}},

@@ -424,5 +424,35 @@ TEST(SimulatedMacWindowServer, PostedEventsAreLoggedAndMoveThePointer) {
   EXPECT_TRUE(mac.log().records().empty());
 }
 
+// The HID system's idle time on the simulated Mac's clock: the scene's idle time at the first
+// look, the agent's events at the HID tap count as input (events sent to one process do not),
+// and a person's input due after an event is seen at the next look.
+TEST(SimulatedMacWindowServer, IdleTimeOnItsClock) {
+  using std::chrono::seconds;
+  Scene idle = scene();
+  idle.person_idle_seconds = 30;
+  SimulatedMac mac(std::move(idle));
+  ManualClock clock;
+  mac.use_clock(clock);
+  const auto idle_seconds = [&] {
+    return mac.seconds_since_last_event(desktop::kEventSourceStateHidSystem,
+                                        desktop::kAnyInputEventType);
+  };
+  EXPECT_EQ(idle_seconds(), 30.0);
+  clock.sleep_for(seconds(3));
+  EXPECT_EQ(idle_seconds(), 33.0);
+  const desktop::EventSourceHandle source = mac.create_event_source(1);
+  mac.post_to_pid(1, mac.create_mouse_event(source, desktop::kMouseMoved, {10, 20}, 0));
+  EXPECT_EQ(idle_seconds(), 33.0);
+  mac.post(desktop::kHidEventTap, mac.create_mouse_event(source, desktop::kMouseMoved, {1, 2}, 0));
+  clock.sleep_for(seconds(2));
+  EXPECT_EQ(idle_seconds(), 2.0);
+  mac.scene().person_input_pending = true;
+  clock.sleep_for(seconds(1));
+  EXPECT_EQ(idle_seconds(), 0.0);
+  clock.sleep_for(seconds(4));
+  EXPECT_EQ(idle_seconds(), 4.0);
+}
+
 }  // namespace
 }  // namespace ombrix::sim

@@ -44,6 +44,7 @@ SAME_TYPE(CFTypeID);
 SAME_TYPE(CFOptionFlags);
 SAME_TYPE(CFHashCode);
 SAME_TYPE(CFIndex);
+SAME_TYPE(CFTimeInterval);
 SAME_TYPE(CFTypeRef);
 SAME_TYPE(CFPropertyListRef);
 SAME_TYPE(CFAllocatorRef);

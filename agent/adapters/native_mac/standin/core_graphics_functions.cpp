@@ -101,6 +101,12 @@ void CGEventPostToPid(pid_t pid, CGEventRef event) {
   if (event) bound_mac().post_to_pid(pid, handle_of(event));
 }
 
+CFTimeInterval CGEventSourceSecondsSinceLastEventType(CGEventSourceStateID stateID,
+                                                      CGEventType eventType) {
+  // A Mac always knows; a model that cannot tell stands for a machine idle since boot.
+  return bound_mac().seconds_since_last_event(stateID, eventType).value_or(0.0);
+}
+
 CGError CGGetActiveDisplayList(uint32_t maxDisplays, CGDirectDisplayID* activeDisplays,
                                uint32_t* displayCount) {
   const std::optional<std::vector<desktop::DisplayId>> displays =

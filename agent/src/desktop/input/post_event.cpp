@@ -1,11 +1,13 @@
 #include "desktop/input/post_event.h"
 
+#include <chrono>
 #include <utility>
 
 namespace ombrix::desktop {
 
 EventPoster poster_for(AgentContext& context, const EventPause& pause) {
-  return EventPoster{context.platform.window_server, context.event_source, pause};
+  return EventPoster{context.platform.window_server, context.event_source, pause,
+                     context.person_activity};
 }
 
 std::optional<Pid> background_process(const std::optional<WindowTarget>& background) {
@@ -20,6 +22,7 @@ void deliver_event(const EventPoster& poster, EventHandle event, std::optional<P
   } else {
     poster.window_server.post(kHidEventTap, event);
   }
+  if (poster.activity.give_way) poster.activity.own_last_event = std::chrono::steady_clock::now();
   poster.pause();
 }
 

@@ -5,6 +5,7 @@
 
 #include "agent_context.h"
 #include "desktop/input/event_pause.h"
+#include "desktop/safeguards/person_activity.h"
 #include "ports/handle.h"
 #include "ports/platform_types.h"
 #include "ports/window_server.h"
@@ -13,11 +14,12 @@
 namespace ombrix::desktop {
 
 // Everything that posting an event needs: the port, the agent's single event
-// source and the pause after each event.
+// source, the pause after each event and the record of the agent's own events.
 struct EventPoster {
   WindowServer& window_server;
   const EventSourceHandle& source;
   const EventPause& pause;
+  PersonActivity& activity;
 };
 
 // The context's window server and event source with `pause`.

@@ -4,6 +4,7 @@
 
 #include "desktop/apps/running_app.h"
 #include "desktop/safeguards/accessibility_access.h"
+#include "desktop/safeguards/give_way.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/point_owner.h"
 #include "desktop/safeguards/screen_lock.h"
@@ -52,6 +53,7 @@ std::optional<AgentError> guard_action(AgentContext& context, std::optional<Poin
   if (is_screen_locked(platform.window_server)) {
     return AgentError{ErrorCode::kLocked, "This Mac is locked"};
   }
+  if (auto refusal = refuse_while_person_acts(context)) return refusal;
   const std::optional<RunningApp> target =
       pid ? running_app_for_pid(platform.workspace, *pid) : frontmost_app(platform.workspace);
   if (auto refusal = refuse_password_manager(context, target)) return refusal;

@@ -2,6 +2,7 @@
 
 // The guard every input and element action runs before it touches the
 // platform: accessibility permission (accessibility_access.h), then the screen lock, then the
+// person at the computer when actions give way (give_way.h), then the
 // target application (the given process, else the frontmost app), then the applications under the
 // point when a point is given (point_owner.h). The first failing step gives the refusal the action
 // answers with. A target process that no application answers for passes its step; what lies under

@@ -14,6 +14,7 @@
 #include "desktop/capture/capture_screenshot.h"
 #include "desktop/capture/screenshot_size.h"
 #include "desktop/input/stop_points.h"
+#include "desktop/safeguards/give_way.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/screen_lock.h"
@@ -169,6 +170,9 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
                   picture || platform.window_server.preflight_screen_capture_access());
   permissions.set("secureInput", platform.window_server.is_secure_event_input_enabled());
   result.set("permissions", std::move(permissions));
+  if (const std::optional<std::int64_t> idle = seconds_since_person_input(context)) {
+    result.set("personIdleSeconds", *idle);
+  }
   if (picture && !request.marks) {
     Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
     if (!screenshot.ok()) return std::move(screenshot).error();

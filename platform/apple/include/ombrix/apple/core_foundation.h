@@ -32,6 +32,7 @@ typedef unsigned long CFTypeID;
 typedef unsigned long CFOptionFlags;
 typedef unsigned long CFHashCode;
 typedef signed long CFIndex;
+typedef double CFTimeInterval;
 
 typedef const void* CFTypeRef;
 typedef CFTypeRef CFPropertyListRef;

@@ -107,6 +107,8 @@ void CGEventKeyboardSetUnicodeString(CGEventRef event, UniCharCount stringLength
                                      const UniChar* unicodeString);
 void CGEventPost(CGEventTapLocation tap, CGEventRef event);
 void CGEventPostToPid(pid_t pid, CGEventRef event);
+CFTimeInterval CGEventSourceSecondsSinceLastEventType(CGEventSourceStateID stateID,
+                                                      CGEventType eventType);
 
 CGError CGGetActiveDisplayList(uint32_t maxDisplays, CGDirectDisplayID* activeDisplays,
                                uint32_t* displayCount);
