@@ -1,6 +1,9 @@
 #include "adapters/linux_desktop/desktop_entries.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -116,14 +119,31 @@ std::vector<std::string> exec_arguments(std::string_view exec) {
   return arguments;
 }
 
-std::vector<DesktopEntry> installed_applications() {
+namespace {
+
+std::optional<timespec> modified_time(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return status.st_mtim;
+}
+
+// The entries below `dirs`, each folder visited added to `folders` with its time, taken
+// before it is listed so that a change while listing shows next time.
+template <typename AddFolder>
+std::vector<DesktopEntry> read_entries(const std::vector<std::filesystem::path>& dirs,
+                                       AddFolder add_folder) {
   std::vector<DesktopEntry> entries;
   std::set<std::string> seen;
-  for (const std::filesystem::path& dir : application_dirs()) {
+  for (const std::filesystem::path& dir : dirs) {
+    add_folder(dir);
     std::error_code error;
     std::filesystem::recursive_directory_iterator files(dir, error);
     if (error) continue;
     for (const auto& file : files) {
+      if (file.is_directory(error)) {
+        add_folder(file.path());
+        continue;
+      }
       if (!file.is_regular_file(error) || file.path().extension() != ".desktop") continue;
       std::string id = desktop_file_id(file.path().lexically_relative(dir));
       if (!seen.insert(id).second) continue;
@@ -136,6 +156,52 @@ std::vector<DesktopEntry> installed_applications() {
     }
   }
   return entries;
+}
+
+bool same_time(const std::optional<timespec>& a, const std::optional<timespec>& b) {
+  if (!a || !b) return !a && !b;
+  return a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
+}
+
+// File times advance by the kernel's clock tick, not by the nanosecond: a folder changed
+// within this of a read may change again without its time moving.
+constexpr std::chrono::milliseconds kTimeResolution{50};
+
+}  // namespace
+
+std::vector<DesktopEntry> installed_applications() {
+  return read_entries(application_dirs(), [](const std::filesystem::path&) {});
+}
+
+bool InstalledApplications::current() const {
+  if (!entries_ || folders_.empty() || roots_ != application_dirs()) return false;
+  return std::all_of(folders_.begin(), folders_.end(), [](const Folder& folder) {
+    return same_time(folder.modified, modified_time(folder.path));
+  });
+}
+
+std::shared_ptr<const std::vector<DesktopEntry>> InstalledApplications::entries() {
+  const std::lock_guard lock(mutex_);
+  if (current()) return entries_;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto settled_before =
+      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) - kTimeResolution;
+  bool settled = true;
+  roots_ = application_dirs();
+  folders_.clear();
+  entries_ = std::make_shared<const std::vector<DesktopEntry>>(
+      read_entries(roots_, [&](const std::filesystem::path& path) {
+        const std::optional<timespec> modified = modified_time(path);
+        if (modified &&
+            std::chrono::seconds(modified->tv_sec) + std::chrono::nanoseconds(modified->tv_nsec) >=
+                settled_before) {
+          settled = false;
+        }
+        folders_.push_back({path, modified});
+      }));
+  if (!settled) folders_.clear();
+  return entries_;
 }
 
 }  // namespace ombrix::linux_desktop

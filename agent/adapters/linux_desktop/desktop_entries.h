@@ -7,6 +7,11 @@
 // path below "applications" without ".desktop", folders joined with "-"; it
 // stands where a Mac has a bundle identifier.
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +37,28 @@ std::vector<std::string> exec_arguments(std::string_view exec);
 
 // Every installed application, read now from the folders above.
 std::vector<DesktopEntry> installed_applications();
+
+// The installed applications, read again only when the folders above change: a
+// folder's modification time moves when an entry in it is added, removed or
+// renamed (as package managers and desktop-file tools install them), so a
+// request that identifies eight windows reads the files once, not eight times.
+class InstalledApplications {
+ public:
+  std::shared_ptr<const std::vector<DesktopEntry>> entries();
+
+ private:
+  struct Folder {
+    std::filesystem::path path;
+    std::optional<timespec> modified;  // none while the folder is missing
+  };
+  bool current() const;
+
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> roots_;
+  // The roots and every folder below them, as last read; empty when that read must not be
+  // kept (a folder changed too recently for its time to tell a later change apart).
+  std::vector<Folder> folders_;
+  std::shared_ptr<const std::vector<DesktopEntry>> entries_;
+};
 
 }  // namespace ombrix::linux_desktop

@@ -165,8 +165,8 @@ LinuxWorkspace::Identity LinuxWorkspace::identify(Pid pid) {
     if (!app_class.empty()) break;
   }
   const std::string executable = executable_name(pid);
-  const std::vector<DesktopEntry> entries = installed_applications();
-  if (const DesktopEntry* entry = match_entry(entries, instance, app_class, executable)) {
+  const auto entries = installed_.entries();
+  if (const DesktopEntry* entry = match_entry(*entries, instance, app_class, executable)) {
     return {entry->name, entry->id};
   }
   if (!app_class.empty()) return {app_class, app_class};
@@ -342,8 +342,9 @@ std::optional<DesktopEntry> LinuxWorkspace::entry_at_path(std::string_view path)
     return std::nullopt;
   }
   const std::string_view name = std::string_view(file).substr(0, file.size() - kAppSuffix.size());
-  for (DesktopEntry& entry : installed_applications()) {
-    if (!entry.no_display && entry.name == name) return std::move(entry);
+  const auto entries = installed_.entries();
+  for (const DesktopEntry& entry : *entries) {
+    if (!entry.no_display && entry.name == name) return entry;
   }
   return std::nullopt;
 }
@@ -359,7 +360,8 @@ bool LinuxWorkspace::open_url(const desktop::Url& url) {
 
 std::optional<desktop::Url> LinuxWorkspace::url_for_application(
     std::string_view bundle_identifier) {
-  for (const DesktopEntry& entry : installed_applications()) {
+  const auto entries = installed_.entries();
+  for (const DesktopEntry& entry : *entries) {
     if (entry.id == bundle_identifier) {
       return file_url_with_path(std::string(kApplicationsFolder) + "/" + entry.name +
                                 std::string(kAppSuffix));
@@ -385,7 +387,8 @@ std::optional<std::vector<std::string>> LinuxWorkspace::contents_of_directory(
     return names;
   }
   std::vector<std::string> names;
-  for (const DesktopEntry& entry : installed_applications()) {
+  const auto entries = installed_.entries();
+  for (const DesktopEntry& entry : *entries) {
     if (!entry.no_display) names.push_back(entry.name + std::string(kAppSuffix));
   }
   return names;

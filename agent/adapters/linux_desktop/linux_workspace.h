@@ -65,6 +65,7 @@ class LinuxWorkspace final : public desktop::Workspace {
   // The CLIPBOARD selection, connected on first use; null when that failed.
   XClipboard* clipboard();
   std::unique_ptr<XClipboard> clipboard_;
+  InstalledApplications installed_;
 
   XConnection& x_;
 };

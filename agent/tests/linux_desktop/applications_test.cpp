@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 #include "suite_processes.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 
 namespace ombrix::test {

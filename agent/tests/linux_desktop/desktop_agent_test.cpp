@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 #include "screenshot_decoding.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 
 namespace ombrix::test {

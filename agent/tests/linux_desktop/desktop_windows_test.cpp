@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 #include "screenshot_decoding.h"
 
@@ -121,6 +121,14 @@ std::string window_request(Window window, std::string_view action, std::string_v
          std::string(action) + "\"" + std::string(extra) + "}";
 }
 
+// The window manager's active window as xprop, the system's own program, reports it.
+std::optional<Window> active_window() {
+  const std::optional<std::string> output = system_output({"xprop", "-root", "_NET_ACTIVE_WINDOW"});
+  const auto at = output ? output->find("# 0x") : std::string::npos;
+  if (at == std::string::npos) return std::nullopt;
+  return static_cast<Window>(std::stoul(output->substr(at + 2), nullptr, 16));
+}
+
 // The window id of `app`'s window once it is listed.
 std::optional<Window> window_id_of(DesktopAgent& agent, const LaunchedApp& app) {
   std::optional<Window> id;
@@ -164,8 +172,13 @@ TEST(DesktopWindowsTest, EachActionIsCarriedOutByTheWindowManagerAndReadBackFrom
   // Another window in front; raising brings this one back.
   LaunchedApp other({"yad", "--text=Other", "--class=Other", "--title=Other",
                      "--geometry=300x200+100+100", "--button=Done:0"});
-  ASSERT_TRUE(agent.state_when(
-      [&](const json::Value& state) { return frontmost_pid(state) == other.pid(); }));
+  const std::optional<json::Value> other_in_front = agent.state_when(
+      [&](const json::Value& state) { return frontmost_pid(state) == other.pid(); });
+  ASSERT_TRUE(other_in_front);
+  const json::Value* other_window = window_of(*other_in_front, other.pid());
+  ASSERT_NE(other_window, nullptr);
+  EXPECT_EQ(active_window(), static_cast<Window>(number(*other_window, "id")))
+      << "the frontmost application is not the one whose window the window manager activated";
   agent.result(window_request(*id, "raise"));
   const json::Value front = agent.result(R"({"cmd":"state","screenshot":false})");
   EXPECT_EQ(number(member(front, "windows").as_array()[0], "id"), static_cast<double>(*id));

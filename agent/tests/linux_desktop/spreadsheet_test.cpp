@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 #include "suite_processes.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "desktop_session.h"
+#include "desktop_harness.h"
 #include "json/writer.h"
 #include "suite_processes.h"
 

@@ -20,8 +20,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Without pipe2 and SOCK_CLOEXEC, which macOS lacks: the desktop suites run there too.
+void close_on_exec(const int (&ends)[2]) {
+  for (const int end : ends) ::fcntl(end, F_SETFD, FD_CLOEXEC);
+}
+
 void make_pipe(int (&ends)[2]) {
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  close_on_exec(ends);
 }
 
 void close_fd(int& fd) {
@@ -60,9 +66,10 @@ AgentProcess::AgentProcess(AgentOptions options) {
   make_pipe(err);
   if (options.output == OutputStream::kNonBlockingSocket) {
     // out[0] is ours, out[1] the agent's, for its input as much as its output.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, out) != 0) {
       throw std::runtime_error("socketpair failed");
     }
+    close_on_exec(out);
     in[0] = ::fcntl(out[1], F_DUPFD_CLOEXEC, 0);
     in[1] = ::fcntl(out[0], F_DUPFD_CLOEXEC, 0);
   } else {

@@ -18,7 +18,7 @@
 #include "json/writer.h"
 #include "mcp/tool_call.h"
 #include "mcp/tool_catalogue.h"
-#include "recording_dispatch.h"
+#include "tool_arguments.h"
 
 namespace ombrix::mcp {
 namespace {
@@ -61,40 +61,6 @@ Faults each_node(const Tool& tool,
     if (std::optional<std::string> fault = check(node)) faults.push_back(path + ": " + *fault);
   });
   return faults;
-}
-
-// What a call with these arguments comes to: the command run, or the refusal's words.
-std::variant<Command, std::string> call(const Tool& tool, const json::Object& arguments) {
-  test::RecordingDispatch handlers;
-  json::Object params;
-  params.set("name", tool.name);
-  params.set("arguments", arguments);
-  const std::vector<std::string> none;
-  auto called = call_tool(json::Value(params), handlers.dispatch(), ToolCallSettings{none, true});
-  if (auto* refused = std::get_if<InvalidArguments>(&called)) return refused->message;
-  if (handlers.received.empty()) return std::string("refused by the agent");
-  return handlers.received.front();
-}
-
-// The arguments a call needs at least: the required ones, and a point where there is a place.
-json::Object least_arguments(const Tool& tool) {
-  json::Object arguments;
-  const json::Value* properties = tool.input_schema.find("properties");
-  if (properties == nullptr) return arguments;
-  const json::Value* required = tool.input_schema.find("required");
-  for (const json::Value& name : required != nullptr ? required->as_array() : json::Array{}) {
-    const json::Object& schema = properties->as_object().find(name.as_string())->as_object();
-    const std::string& type = schema.find("type")->as_string();
-    json::Value value = type == "string" ? json::Value("a") : json::Value(1);
-    if (const json::Value* choices = schema.find("enum")) value = choices->as_array().front();
-    if (type == "array") value = json::Array{"File"};
-    arguments.set(name.as_string(), std::move(value));
-  }
-  if (properties->as_object().contains("x") && !arguments.contains("x")) {
-    arguments.set("x", 1);
-    arguments.set("y", 2);
-  }
-  return arguments;
 }
 
 std::string number_text(const json::Value& number) {
@@ -185,13 +151,13 @@ const std::vector<Rule>& rules() {
       {true, "OpenAI", kOpenAiStrict, "every property required, optional ones nullable",
        [](const Tool& tool) {
          Faults faults;
-         const json::Object least = least_arguments(tool);
+         const json::Object least = test::required_arguments(tool);
          const json::Value* properties = tool.input_schema.find("properties");
          json::Object all_null = least;
          for (const auto& [name, schema] : properties ? properties->as_object() : json::Object{}) {
            if (!least.contains(name)) all_null.set(name, nullptr);
          }
-         if (call(tool, all_null) != call(tool, least)) {
+         if (test::call(tool, all_null) != test::call(tool, least)) {
            faults.push_back(json::to_compact_string(json::Value(all_null)) +
                             " is not taken as leaving those out");
          }
@@ -200,9 +166,9 @@ const std::vector<Rule>& rules() {
       // additionalProperties false, which strict clients add, is what the server does anyway.
       {true, "OpenAI, Anthropic", kAnthropicStrict, "additionalProperties false on every object",
        [](const Tool& tool) {
-         json::Object extra = least_arguments(tool);
+         json::Object extra = test::required_arguments(tool);
          extra.set("notAnArgument", 1);
-         const auto called = call(tool, extra);
+         const auto called = test::call(tool, extra);
          const auto* refused = std::get_if<std::string>(&called);
          if (refused != nullptr && refused->find("`notAnArgument`") != std::string::npos) {
            return Faults{};
@@ -224,8 +190,8 @@ const std::vector<Rule>& rules() {
              if (bound == nullptr) continue;
              if (description.find(number_text(*bound)) != std::string::npos) continue;
              const double past = bound->to_double() + step;
-             const auto called = call(tool, [&] {
-               json::Object arguments = least_arguments(tool);
+             const auto called = test::call(tool, [&] {
+               json::Object arguments = test::required_arguments(tool);
                arguments.set(name, past);
                return arguments;
              }());

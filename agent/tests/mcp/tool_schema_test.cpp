@@ -14,72 +14,16 @@
 #include "json/writer.h"
 #include "mcp/tool_call.h"
 #include "mcp/tool_catalogue.h"
-#include "recording_dispatch.h"
+#include "tool_arguments.h"
 
 namespace ombrix::mcp {
 namespace {
 
-const json::Object& properties_of(const Tool& tool) {
-  static const json::Object kNone;
-  const json::Value* properties = tool.input_schema.find("properties");
-  return properties != nullptr ? properties->as_object() : kNone;
-}
-
-bool is_required(const Tool& tool, std::string_view name) {
-  const json::Value* required = tool.input_schema.find("required");
-  if (required == nullptr) return false;
-  for (const json::Value& entry : required->as_array()) {
-    if (entry.as_string() == name) return true;
-  }
-  return false;
-}
-
-// A value the schema allows for a property.
-json::Value allowed_value(const json::Object& schema) {
-  if (const json::Value* choices = schema.find("enum")) return choices->as_array().front();
-  const std::string& type = schema.find("type")->as_string();
-  if (type == "boolean") return true;
-  if (type == "string") return "a";
-  if (type == "array") {
-    const json::Value* choices = schema.find("items")->as_object().find("enum");
-    return json::Array{choices != nullptr ? choices->as_array().front() : json::Value("File")};
-  }
-  if (type == "object") {
-    json::Object members;
-    for (const auto& [name, member] : schema.find("properties")->as_object()) {
-      members.set(name, allowed_value(member.as_object()));
-    }
-    return members;
-  }
-  if (const json::Value* minimum = schema.find("minimum")) {
-    return type == "integer" ? json::Value(1) : *minimum;
-  }
-  return type == "integer" ? json::Value(1) : json::Value(1.5);
-}
-
-// The arguments the schema requires, with allowed values; click and scroll get a point.
-json::Object required_arguments(const Tool& tool) {
-  json::Object arguments;
-  for (const auto& [name, schema] : properties_of(tool)) {
-    if (is_required(tool, name)) arguments.set(name, allowed_value(schema.as_object()));
-  }
-  if (properties_of(tool).contains("x") && !properties_of(tool).contains("fromX")) {
-    arguments.set("x", 10);
-    arguments.set("y", 20);
-  }
-  return arguments;
-}
-
 // The command a call would run, or nothing when the arguments are refused.
 std::optional<Command> decoded(const Tool& tool, const json::Object& arguments) {
-  test::RecordingDispatch handlers;
-  json::Object params;
-  params.set("name", tool.name);
-  params.set("arguments", arguments);
-  const std::vector<std::string> none;
-  auto called = call_tool(json::Value(params), handlers.dispatch(), ToolCallSettings{none, true});
-  if (std::holds_alternative<InvalidArguments>(called) || handlers.received.empty()) return {};
-  return handlers.received.front();
+  std::variant<Command, std::string> called = test::call(tool, arguments);
+  if (auto* command = std::get_if<Command>(&called)) return *command;
+  return std::nullopt;
 }
 
 json::Object with(json::Object arguments, const std::string& name, json::Value value) {
@@ -109,14 +53,14 @@ std::string label(const Tool& tool, std::string_view name, const json::Object& a
 
 TEST(ToolSchema, EveryMemberOfEveryToolIsDecodedAsItsSchemaSays) {
   for (const Tool& tool : tools()) {
-    const json::Object base = required_arguments(tool);
+    const json::Object base = test::required_arguments(tool);
     const std::optional<Command> plain = decoded(tool, base);
     ASSERT_TRUE(plain) << label(tool, "", base);
-    for (const auto& [name, value] : properties_of(tool)) {
+    for (const auto& [name, value] : test::properties_of(tool)) {
       const json::Object& schema = value.as_object();
       const std::string& type = schema.find("type")->as_string();
       // Required: leaving it out is refused.
-      if (is_required(tool, name)) {
+      if (test::is_required(tool, name)) {
         EXPECT_FALSE(decoded(tool, without(base, name))) << label(tool, name, base);
       }
       // Default: sending the stated default decodes as leaving the member out.
@@ -126,8 +70,8 @@ TEST(ToolSchema, EveryMemberOfEveryToolIsDecodedAsItsSchemaSays) {
             << label(tool, name, explicit_default);
       }
       // Kind: an allowed value is taken, one of another JSON type is refused.
-      EXPECT_TRUE(decoded(tool, with(base, name, allowed_value(schema))))
-          << label(tool, name, with(base, name, allowed_value(schema)));
+      EXPECT_TRUE(decoded(tool, with(base, name, test::allowed_value(schema))))
+          << label(tool, name, with(base, name, test::allowed_value(schema)));
       const json::Value wrong_type = type == "string" ? json::Value(5) : json::Value("5");
       EXPECT_FALSE(decoded(tool, with(base, name, wrong_type))) << label(tool, name, base);
       if (type == "integer") {

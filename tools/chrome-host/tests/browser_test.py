@@ -20,7 +20,8 @@ import unittest
 RELAY = os.environ["OMBRIX_CHROME_HOST"]
 INSTALLER = os.environ["OMBRIX_CHROME_HOST_INSTALLER"]
 EXTENSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "extension")
-BROWSER = shutil.which("chromium")
+# On a Mac the suite names Chrome's executable, which is not on PATH.
+BROWSER = os.environ.get("OMBRIX_CHROME_BROWSER") or shutil.which("chromium")
 HOST_TO_BROWSER_LIMIT = 1024 * 1024  # the browser drops larger messages from a host
 RESULT_WAIT = 30
 
@@ -198,6 +199,13 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(len(app.requests), 2)
         self.assertEqual(app.requests[0], EXPECTED_REQUESTS[0])
         self.assertTrue(app.requests[1] == EXPECTED_REQUESTS[1], "the large request arrived changed")
+
+        # Removing the registration leaves nothing of it in the browser's folder.
+        hosts = os.path.join(profile, "NativeMessagingHosts")
+        self.assertTrue(os.listdir(hosts), "the installer registered nothing")
+        subprocess.run([INSTALLER, "--uninstall", "--user-data-dir", profile],
+                       check=True, stdout=subprocess.DEVNULL)
+        self.assertEqual(os.listdir(hosts) if os.path.isdir(hosts) else [], [])
         # The extension disconnected, so the relay must have seen its input end and hung up.
         self.assertTrue(app.ended.wait(10), "the relay did not end after the extension left")
         self.assertIsNone(app.failure)

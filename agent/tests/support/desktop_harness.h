@@ -1,18 +1,22 @@
 #pragma once
 
-// Test support for the built agent on a real Linux desktop: applications
-// started and stopped by the test, and the agent spoken to request by
-// request. Runs inside scripts/linux-session.
+// What the desktop suites share, on Linux (inside scripts/linux-session) and on a
+// real Mac: applications started and stopped by the test, the agent spoken to
+// request by request under a deadline, the system's own view asked through its
+// programs, and a record of every exchange for reading a run afterwards. Only
+// the scenarios differ between the platforms.
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../loop/agent_process.h"
+#include "adapters/simulated_mac/capture/rgb_image.h"
 #include "json/value.h"
 
 namespace ombrix::test {
@@ -38,7 +42,10 @@ class LaunchedApp {
   std::string output_path_;
 };
 
-// The agent with OMBRIX_BACKEND=linux-desktop.
+// The agent on this machine's desktop: OMBRIX_BACKEND=linux-desktop off Apple, the
+// native adapters on a Mac. With OMBRIX_SUITE_ARTIFACTS naming a folder, every
+// request and answer is appended to its exchanges.jsonl with the test's name and
+// the time it took, and every screenshot is written beside it as a JPEG file.
 class DesktopAgent {
  public:
   DesktopAgent();
@@ -54,7 +61,19 @@ class DesktopAgent {
 
  private:
   testing::AgentProcess process_;
+  std::filesystem::path artifacts_;
 };
+
+// The standard output of `arguments` (the program looked up on PATH) once it has
+// ended with status 0 within `timeout`: the system's own view to compare an answer
+// with. Nothing when it fails or is still running then (it is killed); a program
+// stuck behind a permission prompt thus fails the test instead of hanging it.
+std::optional<std::string> system_output(
+    const std::vector<std::string>& arguments,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The screenshot of a state result decoded; nothing when it has none or it does not decode.
+std::optional<sim::RgbImage> screenshot_of(const json::Value& state);
 
 // Members of JSON objects and arrays, failing the test when they are missing.
 const json::Value& member(const json::Value& object, std::string_view name);

@@ -1,4 +1,4 @@
-#include "desktop_session.h"
+#include "desktop_harness.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "json/reader.h"
 #include "json/writer.h"
+#include "screenshot_decoding.h"
 #include "suite_processes.h"
 
 namespace ombrix::test {
@@ -20,6 +22,48 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const json::Value kNull;
+
+std::string current_test_name() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return test ? std::string(test->test_suite_name()) + "." + test->name() : "setup";
+}
+
+// Where the suite's record of exchanges goes; empty when it keeps none.
+std::filesystem::path artifacts_folder() {
+  const char* folder = std::getenv("OMBRIX_SUITE_ARTIFACTS");
+  if (folder == nullptr || *folder == '\0') return {};
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// One line of exchanges.jsonl; a screenshot is written to a file of its own and named instead.
+void record_exchange(const std::filesystem::path& folder, const std::string& request,
+                     json::Value response, Clock::duration took) {
+  static int screenshots = 0;
+  const std::string test = current_test_name();
+  json::Value* result = response.is_object() ? response.as_object().find("result") : nullptr;
+  json::Value* screenshot =
+      result && result->is_object() ? result->as_object().find("screenshot") : nullptr;
+  if (screenshot && screenshot->is_object()) {
+    if (const json::Value* b64 = screenshot->as_object().find("b64"); b64 && b64->is_string()) {
+      const std::string name = test + "-" + std::to_string(++screenshots) + ".jpg";
+      if (const auto bytes = decode_base64(b64->as_string())) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()),
+                   static_cast<std::streamsize>(bytes->size()));
+      }
+      screenshot->as_object().set("b64", json::Value(name));
+    }
+  }
+  json::Object line;
+  line.set("test", json::Value(test));
+  line.set("request", json::parse(request).value_or(json::Value(request)));
+  line.set("response", std::move(response));
+  line.set("ms", json::Value(static_cast<double>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
+  std::ofstream(folder / "exchanges.jsonl", std::ios::app)
+      << json::to_compact_string(json::Value(std::move(line))) << "\n";
+}
 
 }  // namespace
 
@@ -64,18 +108,28 @@ std::optional<std::string> LaunchedApp::output_after_exit(std::chrono::milliseco
 
 DesktopAgent::DesktopAgent()
     : process_([] {
+#ifndef __APPLE__
         ::setenv("OMBRIX_BACKEND", "linux-desktop", 1);
+#endif
         return testing::AgentOptions{};
-      }()) {}
+      }()),
+      artifacts_(artifacts_folder()) {
+}
 
 json::Value DesktopAgent::request(const std::string& line, std::chrono::milliseconds timeout) {
+  const auto start = Clock::now();
   process_.write(line + "\n");
   const std::optional<std::string> response = process_.read_line(timeout);
+  std::optional<json::Value> value = response ? json::parse(*response) : std::nullopt;
+  if (!artifacts_.empty()) {
+    record_exchange(artifacts_, line,
+                    response ? value.value_or(json::Value(*response)) : json::Value(),
+                    Clock::now() - start);
+  }
   if (!response) {
     ADD_FAILURE() << "no response to " << line;
     return json::Value();
   }
-  std::optional<json::Value> value = json::parse(*response);
   if (!value || !value->is_object()) {
     ADD_FAILURE() << "not a JSON object: " << *response;
     return json::Value();
@@ -104,6 +158,46 @@ std::optional<json::Value> DesktopAgent::state_when(
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
+}
+
+std::optional<std::string> system_output(const std::vector<std::string>& arguments,
+                                         std::chrono::milliseconds timeout) {
+  char path[] = "/tmp/ombrix-system-output.XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  const pid_t pid = testing::spawn_in_own_group(arguments, path);
+  std::optional<std::string> output;
+  if (pid > 0) {
+    const auto deadline = Clock::now() + timeout;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      ADD_FAILURE() << arguments.front() << " did not answer within " << timeout.count() << " ms";
+    } else if (ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      std::ifstream file(path);
+      std::ostringstream text;
+      text << file.rdbuf();
+      output = text.str();
+    }
+  }
+  ::unlink(path);
+  return output;
+}
+
+std::optional<sim::RgbImage> screenshot_of(const json::Value& state) {
+  const json::Value* screenshot =
+      state.is_object() ? state.as_object().find("screenshot") : nullptr;
+  const json::Value* b64 =
+      screenshot && screenshot->is_object() ? screenshot->as_object().find("b64") : nullptr;
+  if (!b64 || !b64->is_string()) return std::nullopt;
+  const auto bytes = decode_base64(b64->as_string());
+  return bytes ? decode_jpeg(*bytes) : std::nullopt;
 }
 
 const json::Value& member(const json::Value& object, std::string_view name) {
