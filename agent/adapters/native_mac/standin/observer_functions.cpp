@@ -90,7 +90,10 @@ AXError AXObserverCreate(pid_t application, AXObserverCallback callback,
   auto* observer = new __AXObserver{
       ombrix::apple::standin::new_object_header(ombrix::apple::standin::kAxObserverTypeId,
                                                 ombrix::standin::finalize_observer),
-      std::move(created.observer), callback, {}, {}};
+      std::move(created.observer),
+      callback,
+      {},
+      {}};
   {
     const std::lock_guard lock(ombrix::standin::observers_lock);
     ombrix::standin::observers.push_back(observer);

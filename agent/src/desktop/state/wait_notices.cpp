@@ -12,11 +12,11 @@ namespace {
 // selections. Each registration messages the application, bounded like a walk's call; the first
 // refused or unanswered one, or one past kObserveLimit, leaves the application polled.
 constexpr std::array kNotifications = {
-    ax_notification::kValueChanged,         ax_notification::kUIElementDestroyed,
-    ax_notification::kCreated,              ax_notification::kFocusedUIElementChanged,
-    ax_notification::kWindowCreated,        ax_notification::kWindowMoved,
-    ax_notification::kWindowResized,        ax_notification::kTitleChanged,
-    ax_notification::kLayoutChanged,        ax_notification::kSelectedChildrenChanged,
+    ax_notification::kValueChanged,  ax_notification::kUIElementDestroyed,
+    ax_notification::kCreated,       ax_notification::kFocusedUIElementChanged,
+    ax_notification::kWindowCreated, ax_notification::kWindowMoved,
+    ax_notification::kWindowResized, ax_notification::kTitleChanged,
+    ax_notification::kLayoutChanged, ax_notification::kSelectedChildrenChanged,
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ void WaitNotices::observe(Pid pid) {
   for (const char* notification : kNotifications) {
     if (now_() - began > kObserveLimit || stopped_() ||
         accessibility_.add_notification(created.observer, application, notification) !=
-        kAxSuccess) {
+            kAxSuccess) {
       return;
     }
   }

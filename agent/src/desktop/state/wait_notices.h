@@ -22,7 +22,8 @@ class WaitNotices {
  public:
   // Registering gives up, leaving the application unobserved, once `stopped` says so or once it
   // has taken kObserveLimit by `now`: a slow application is polled rather than kept waiting.
-  WaitNotices(Accessibility& accessibility, std::function<std::chrono::steady_clock::time_point()> now,
+  WaitNotices(Accessibility& accessibility,
+              std::function<std::chrono::steady_clock::time_point()> now,
               std::function<bool()> stopped)
       : accessibility_(accessibility), now_(std::move(now)), stopped_(std::move(stopped)) {}
 
