@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 class McpServer {
  public:
   McpServer() : process_(testing::AgentOptions{.program = OMBRIX_MCP_PATH}) {
-    call_raw(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"macos-suite","version":"1"}}})");
+    call_raw(
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"macos-suite","version":"1"}}})");
     process_.write(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
                    "\n");
   }
@@ -29,8 +30,8 @@ class McpServer {
   // The result of tools/call for `tool` with `arguments` (a JSON object's text).
   json::Value call(const std::string& tool, const std::string& arguments = "{}") {
     return call_raw(R"({"jsonrpc":"2.0","id":)" + std::to_string(++id_) +
-                    R"(,"method":"tools/call","params":{"name":")" + tool +
-                    R"(","arguments":)" + arguments + "}}");
+                    R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" +
+                    arguments + "}}");
   }
 
  private:
