@@ -57,11 +57,11 @@ TEST(GiveWayBlackBox, PersonsInputStopsALongAction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string change =
-        c.person_after_events == 0
-            ? std::string()
-            : R"(, "changes": [{"afterEvents": )" + std::to_string(c.person_after_events) +
-                  R"(, "personInput": true}])";
+    const std::string change = c.person_after_events == 0
+                                   ? std::string()
+                                   : R"(, "changes": [{"afterEvents": )" +
+                                         std::to_string(c.person_after_events) +
+                                         R"(, "personInput": true}])";
     std::vector<std::string> requests;
     if (c.give_way) requests.push_back(kGiveWay);
     requests.push_back(c.request);

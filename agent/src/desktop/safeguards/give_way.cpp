@@ -1,7 +1,7 @@
 #include "desktop/safeguards/give_way.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ports/window_server.h"
@@ -22,8 +22,8 @@ std::optional<steady_clock::time_point> person_last_input(AgentContext& context)
   if (!idle || !std::isfinite(*idle) || *idle < 0) return activity.person_last_input;
   const steady_clock::time_point now = steady_clock::now();
   const steady_clock::time_point last_input =
-      now - std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(
-                std::min(*idle, 1e9)));
+      now - std::chrono::duration_cast<steady_clock::duration>(
+                std::chrono::duration<double>(std::min(*idle, 1e9)));
   if (!activity.own_last_event || last_input > *activity.own_last_event + kOwnEventLatency) {
     activity.person_last_input = last_input;
   }
