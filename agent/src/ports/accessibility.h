@@ -34,6 +34,7 @@ inline constexpr AxError kAxInvalidElement = -25202;
 inline constexpr AxError kAxCannotComplete = -25204;
 inline constexpr AxError kAxAttributeUnsupported = -25205;
 inline constexpr AxError kAxActionUnsupported = -25206;
+inline constexpr AxError kAxNotImplemented = -25208;
 inline constexpr AxError kAxApiDisabled = -25211;
 inline constexpr AxError kAxNoValue = -25212;
 
