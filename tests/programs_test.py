@@ -19,7 +19,8 @@ PROGRAMS = {name: os.environ[variable] for name, variable in [
     ("ombrix-mcp", "OMBRIX_MCP"), ("ombrix-audio-input", "OMBRIX_AUDIO_INPUT"),
     ("ombrix-chrome-host", "OMBRIX_CHROME_HOST")] if os.environ.get(variable)}
 SCRIPTS = {name: str(ROOT / "scripts" / name) for name in
-           ["bootstrap", "run", "test", "check-format", "check-macos", "fuzz", "linux-session"]}
+           ["bootstrap", "run", "test", "check-format", "check-macos", "check-workflows", "fuzz",
+            "linux-session", "macos-suite"]}
 SCRIPTS["install"] = str(ROOT / "tools" / "chrome-host" / "install")
 
 

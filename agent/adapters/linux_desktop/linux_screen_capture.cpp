@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "adapters/linux_desktop/desktop_windows.h"
 #include "adapters/linux_desktop/ref_box.h"
@@ -96,28 +98,74 @@ void draw_pointer(Display* display, sim::RgbImage& image, const desktop::Rect& a
 
 }  // namespace
 
+// Separable: each target row first sums its source rows into one line (a loop over
+// contiguous bytes the compiler vectorises), then each target pixel sums its columns of that
+// line; the division is a multiplication by the box's reciprocal.
 sim::RgbImage scale_by_area(const sim::RgbImage& source, std::size_t width, std::size_t height) {
   if (width == source.width && height == source.height) return source;
   sim::RgbImage target(width, height);
   if (width == 0 || height == 0 || source.width == 0 || source.height == 0) return target;
-  for (std::size_t ty = 0; ty < height; ++ty) {
-    const std::size_t sy0 = ty * source.height / height;
-    const std::size_t sy1 = std::max(sy0 + 1, (ty + 1) * source.height / height);
-    for (std::size_t tx = 0; tx < width; ++tx) {
-      const std::size_t sx0 = tx * source.width / width;
-      const std::size_t sx1 = std::max(sx0 + 1, (tx + 1) * source.width / width);
-      std::uint32_t sums[3] = {0, 0, 0};
-      for (std::size_t sy = sy0; sy < sy1; ++sy) {
-        const std::uint8_t* pixel = &source.pixels[(sy * source.width + sx0) * 3];
-        for (std::size_t sx = sx0; sx < sx1; ++sx, pixel += 3) {
-          sums[0] += pixel[0];
-          sums[1] += pixel[1];
-          sums[2] += pixel[2];
-        }
+  if (source.width == 2 * width && source.height == 2 * height) {
+    // A Retina-like screen at half size, the common case: each byte the mean of four, over
+    // whole rows the compiler vectorises.
+    const std::size_t line_bytes = source.width * 3;
+    std::vector<std::uint16_t> pairs(line_bytes);
+    for (std::size_t ty = 0; ty < height; ++ty) {
+      const std::uint8_t* top = &source.pixels[2 * ty * line_bytes];
+      const std::uint8_t* bottom = top + line_bytes;
+      for (std::size_t i = 0; i < line_bytes; ++i) {
+        pairs[i] = static_cast<std::uint16_t>(top[i] + bottom[i]);
       }
-      const auto count = static_cast<std::uint32_t>((sy1 - sy0) * (sx1 - sx0));
-      std::uint8_t* out = &target.pixels[(ty * width + tx) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sums[c] / count);
+      std::uint8_t* out = &target.pixels[ty * width * 3];
+      const std::uint16_t* left = pairs.data();
+      for (std::size_t tx = 0; tx < width; ++tx, left += 6, out += 3) {
+        out[0] = static_cast<std::uint8_t>((left[0] + left[3]) >> 2);
+        out[1] = static_cast<std::uint8_t>((left[1] + left[4]) >> 2);
+        out[2] = static_cast<std::uint8_t>((left[2] + left[5]) >> 2);
+      }
+    }
+    return target;
+  }
+  const auto span = [](std::size_t t, std::size_t source_size, std::size_t target_size) {
+    const std::size_t first = t * source_size / target_size;
+    return std::pair{first, std::max(first + 1, (t + 1) * source_size / target_size)};
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> columns(width);
+  for (std::size_t tx = 0; tx < width; ++tx) columns[tx] = span(tx, source.width, width);
+  const std::size_t line_bytes = source.width * 3;
+  std::vector<std::uint32_t> line(line_bytes);
+  for (std::size_t ty = 0; ty < height; ++ty) {
+    const auto [sy0, sy1] = span(ty, source.height, height);
+    std::fill(line.begin(), line.end(), 0U);
+    for (std::size_t sy = sy0; sy < sy1; ++sy) {
+      const std::uint8_t* row = &source.pixels[sy * line_bytes];
+      for (std::size_t i = 0; i < line_bytes; ++i) line[i] += row[i];
+    }
+    std::uint8_t* out = &target.pixels[ty * width * 3];
+    // Boxes of a row have one or two sizes: the reciprocal is worked out when the size changes.
+    std::uint64_t last_count = 0;
+    std::uint64_t reciprocal = 0;
+    for (std::size_t tx = 0; tx < width; ++tx, out += 3) {
+      const auto [sx0, sx1] = columns[tx];
+      std::uint32_t sums[3] = {0, 0, 0};
+      for (std::size_t sx = sx0; sx < sx1; ++sx) {
+        sums[0] += line[sx * 3];
+        sums[1] += line[sx * 3 + 1];
+        sums[2] += line[sx * 3 + 2];
+      }
+      const std::uint64_t count = (sy1 - sy0) * (sx1 - sx0);
+      // floor(sum * (2^32 / count + 1) / 2^32) is floor(sum / count) while sum * count < 2^32,
+      // which holds for every box under 4096 pixels (sum <= 255 * count).
+      if (count < 4096) {
+        if (count != last_count) {
+          last_count = count;
+          reciprocal = (std::uint64_t{1} << 32) / count + 1;
+        }
+        for (int c = 0; c < 3; ++c)
+          out[c] = static_cast<std::uint8_t>((sums[c] * reciprocal) >> 32);
+      } else {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sums[c] / count);
+      }
     }
   }
   return target;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include <thread>
 
 #include "adapters/linux_desktop/linux_platform.h"
+#include "adapters/linux_desktop/linux_screen_capture.h"
+#include "adapters/simulated_mac/capture/jpeg_encoder.h"
 #include "desktop/attributes/attributes.h"
 
 extern char** environ;
@@ -165,6 +168,57 @@ void BM_CaptureDisplay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CaptureDisplay)->Arg(0)->Arg(1)->ArgNames({"jpeg"})->Unit(benchmark::kMillisecond);
+
+// What scaling a 2560 x 1600 screen to a state's 1280 x 800 costs next to encoding the
+// result, the floor of a scaled screenshot being the grab plus that encoding. The large screen
+// is the gallery's 1280 x 800 grab doubled (a session's screen is 1280 x 800), made once;
+// "ratio" is scaling plus encoding over encoding alone, alternated in each iteration, which
+// bounds the whole request's ratio to its floor from above (both also grab). "scale_ms" is
+// the filter alone.
+void BM_ScaleAgainstEncode(benchmark::State& state) {
+  Gallery& g = gallery();
+  ombrix::desktop::ScreenCapture& capture = g.desktop->platform().screen_capture;
+  ombrix::desktop::ShareableContentHandle content;
+  capture.get_shareable_content(false, true, [&](auto handle, auto) { content = handle; });
+  const auto displays = capture.displays(content);
+  const auto filter = capture.create_filter(displays.front().display, {});
+  ombrix::desktop::ImageHandle grabbed;
+  capture.capture_image(filter, {1280, 800, true, std::nullopt},
+                        [&](auto handle, auto) { grabbed = handle; });
+  ombrix::sim::RgbImage large(2560, 1600);
+  capture.draw_on_pixels(grabbed, [&](ombrix::desktop::PixelView view) {
+    for (std::size_t y = 0; y < large.height; ++y) {
+      for (std::size_t x = 0; x < large.width; ++x) {
+        const std::uint8_t* from =
+            view.data + (y / 2) * view.stride + (x / 2) * view.bytes_per_pixel;
+        std::copy(from, from + 3, &large.pixels[(y * large.width + x) * 3]);
+      }
+    }
+  });
+  const ombrix::sim::RgbImage small = ombrix::linux_desktop::scale_by_area(large, 1280, 800);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration scaling{}, scaled_encoding{}, encoding{};
+  for (auto _ : state) {
+    auto start = Clock::now();
+    const ombrix::sim::RgbImage scaled = ombrix::linux_desktop::scale_by_area(large, 1280, 800);
+    const auto scaled_at = Clock::now();
+    benchmark::DoNotOptimize(ombrix::sim::encode_jpeg(scaled, 0.8));
+    const auto encoded_at = Clock::now();
+    scaling += scaled_at - start;
+    scaled_encoding += encoded_at - start;
+    start = Clock::now();
+    benchmark::DoNotOptimize(ombrix::sim::encode_jpeg(small, 0.8));
+    encoding += Clock::now() - start;
+  }
+  const auto ms = [&](Clock::duration spent) {
+    return std::chrono::duration<double, std::milli>(spent).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["scale_ms"] = ms(scaling);
+  state.counters["encode_ms"] = ms(encoding);
+  state.counters["ratio"] = ms(scaled_encoding) / ms(encoding);
+}
+BENCHMARK(BM_ScaleAgainstEncode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -87,9 +87,8 @@ void BM_IdentifyWindowsAmongEntries(benchmark::State& state) {
   const auto listed = [&] {
     return std::all_of(windows.pids.begin(), windows.pids.end(), [&](pid_t pid) {
       const auto apps = workspace.running_applications();
-      return std::any_of(apps.begin(), apps.end(), [&](const auto& app) {
-        return workspace.process_identifier(app) == pid;
-      });
+      return std::any_of(apps.begin(), apps.end(),
+                         [&](const auto& app) { return workspace.process_identifier(app) == pid; });
     });
   };
   for (const auto until = Clock::now() + std::chrono::seconds(30);

@@ -2,7 +2,8 @@
 // points) at the default maxEdge, and the three stages its screenshot spends
 // most time in, each measured alone on the same picture: drawing the display,
 // JPEG encoding, and Base64 plus writing the answer; and the cost of marks on a
-// state command listing 300 elements, with what they cost the encoder alone.
+// state command listing 300 elements, drawn on its screen as a real one shows
+// them, with what they cost the encoder alone.
 
 #include <benchmark/benchmark.h>
 
@@ -77,15 +78,16 @@ struct Fixture {
     return std::move(*scene);
   }
 
-  // The picture the capture draws for the default request: 1280 x 800 pixels.
-  sim::RgbImage render() {
+  // The picture the capture draws for the default request: 1280 x 800 pixels, the editor's
+  // window showing `controls`.
+  static sim::RgbImage render(std::vector<sim::RenderedControl> controls = {}) {
     sim::ScreenPicture picture;
     picture.display = {0, 0, 1280, 800};
     picture.shows_cursor = true;
     picture.pointer = {500, 300};
-    picture.windows = {{1, {80, 60, 900, 640}, "Report.txt"},
-                       {2, {400, 120, 860, 660}, "News"},
-                       {3, {20, 400, 600, 380}, "Terminal"}};
+    picture.windows = {{1, {80, 60, 900, 640}, "Report.txt", std::move(controls)},
+                       {2, {400, 120, 860, 660}, "News", {}},
+                       {3, {20, 400, 600, 380}, "Terminal", {}}};
     return sim::render_screen(picture, 1280, 800);
   }
 
@@ -111,20 +113,39 @@ void BM_FullStateCommand(benchmark::State& state) {
 BENCHMARK(BM_FullStateCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 300 buttons in a grid over the editor's window, all listed.
-std::string crowded_scene() {
-  std::string buttons;
+std::vector<sim::RenderedControl> crowded_buttons() {
+  std::vector<sim::RenderedControl> buttons;
   for (int i = 0; i < 300; ++i) {
-    if (i > 0) buttons += ",";
-    buttons += R"({"attributes": {"AXRole": "AXButton", "AXTitle": "Item )" + std::to_string(i) +
-               R"(", "AXPosition": {"point": [)" + std::to_string(90 + (i % 20) * 44) + "," +
-               std::to_string(70 + (i / 20) * 40) + R"(]}, "AXSize": {"size": [40, 30]}}})";
+    buttons.push_back(
+        {{90.0 + (i % 20) * 44, 70.0 + (i / 20) * 40, 40, 30}, "Item " + std::to_string(i)});
+  }
+  return buttons;
+}
+
+// The scene with the buttons in the editor's accessibility tree and drawn in its window, as
+// a real screen shows what it lists.
+std::string crowded_scene() {
+  std::string listed;
+  std::string drawn;
+  for (const sim::RenderedControl& button : crowded_buttons()) {
+    const auto number = [](double value) { return std::to_string(static_cast<int>(value)); };
+    const std::string x = number(button.bounds.x), y = number(button.bounds.y);
+    const std::string w = number(button.bounds.width), h = number(button.bounds.height);
+    listed += R"({"attributes": {"AXRole": "AXButton", "AXTitle": ")" + button.title +
+              R"(", "AXPosition": {"point": [)" + x + "," + y + R"(]}, "AXSize": {"size": [)" + w +
+              "," + h + "]}}},";
+    if (!drawn.empty()) drawn += ",";
+    drawn += R"({"title": ")" + button.title + R"(", "bounds": {"X": )" + x + R"(, "Y": )" + y +
+             R"(, "Width": )" + w + R"(, "Height": )" + h + "}}";
   }
   std::string scene = kScene;
   const std::string anchor = R"("AXChildren": [
           {"attributes": {"AXRole": "AXButton", "AXTitle": "Save")";
   scene.replace(scene.find(anchor), anchor.size(),
-                R"("AXChildren": [)" + buttons +
-                    R"(, {"attributes": {"AXRole": "AXButton", "AXTitle": "Save")");
+                R"("AXChildren": [)" + listed +
+                    R"( {"attributes": {"AXRole": "AXButton", "AXTitle": "Save")");
+  const std::string window = R"("kCGWindowName": "Report.txt",)";
+  scene.replace(scene.find(window), window.size(), window + R"( "controls": [)" + drawn + "],");
   return scene;
 }
 
@@ -216,7 +237,7 @@ void BM_EncodeMarkedJpeg(benchmark::State& state) {
     state.SkipWithError(outcome.error().message.c_str());
     return;
   }
-  sim::RgbImage image = crowded.render();
+  sim::RgbImage image = Fixture::render(crowded_buttons());
   const auto marks =
       desktop::element_marks(listed_in(*outcome), {0, 0, 1280, 800}, image.width, image.height);
   desktop::draw_marks(desktop::PixelView::of(image), marks, {});

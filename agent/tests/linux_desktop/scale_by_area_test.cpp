@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include <algorithm>
+#include <utility>
+
 #include "adapters/linux_desktop/linux_screen_capture.h"
 
 namespace ombrix::linux_desktop {
@@ -48,6 +51,45 @@ TEST(ScaleByAreaTest, SizesThatDoNotDivideKeepEdgesAndEnlargingRepeats) {
   EXPECT_EQ(at(large, 0, 5), (sim::Rgb{200, 10, 10}));
   EXPECT_EQ(at(large, 9, 0), (sim::Rgb{10, 10, 200}));
   EXPECT_EQ(scale_by_area(halves, 5, 3).pixels, halves.pixels);
+}
+
+// Every target pixel is the rounded-down average of the source pixels its box covers, for
+// sizes that divide, that do not, and that enlarge in one direction only.
+TEST(ScaleByAreaTest, EveryPixelIsItsBoxsAverage) {
+  std::uint32_t seed = 12345;
+  const sim::RgbImage noise = filled(38, 24, [&](std::size_t, std::size_t) {
+    const auto next = [&] {
+      seed = seed * 1103515245U + 12345U;
+      return static_cast<std::uint8_t>(seed >> 24);
+    };
+    return sim::Rgb{next(), next(), next()};
+  });
+  const std::pair<std::size_t, std::size_t> sizes[] = {{1, 1},   {5, 4},  {18, 11}, {36, 22},
+                                                       {37, 11}, {50, 7}, {74, 46}};
+  for (const auto& [width, height] : sizes) {
+    const sim::RgbImage scaled = scale_by_area(noise, width, height);
+    for (std::size_t ty = 0; ty < height; ++ty) {
+      const std::size_t y0 = ty * 24 / height, y1 = std::max(y0 + 1, (ty + 1) * 24 / height);
+      for (std::size_t tx = 0; tx < width; ++tx) {
+        const std::size_t x0 = tx * 38 / width, x1 = std::max(x0 + 1, (tx + 1) * 38 / width);
+        unsigned sums[3] = {0, 0, 0};
+        for (std::size_t y = y0; y < y1; ++y) {
+          for (std::size_t x = x0; x < x1; ++x) {
+            const sim::Rgb c = at(noise, x, y);
+            sums[0] += c.r;
+            sums[1] += c.g;
+            sums[2] += c.b;
+          }
+        }
+        const auto count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+        const sim::Rgb expected{static_cast<std::uint8_t>(sums[0] / count),
+                                static_cast<std::uint8_t>(sums[1] / count),
+                                static_cast<std::uint8_t>(sums[2] / count)};
+        ASSERT_EQ(at(scaled, tx, ty), expected)
+            << width << "x" << height << " at " << tx << "," << ty;
+      }
+    }
+  }
 }
 
 }  // namespace

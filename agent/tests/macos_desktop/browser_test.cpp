@@ -60,7 +60,11 @@ TEST_P(BrowserTest, ThePageIsListedItsLinkClickedAndItsFieldSet) {
   if (std::string(browser.process) == "Safari") {
     EXPECT_EQ(text(agent.result(R"({"cmd":"open","url":")" + url + "\"}"), "opened"), url);
   } else {
-    system_output({"open", "-b", browser.bundle_id, url}, 20s);
+    // A profile of its own: no first-run dialog or default-browser question in front.
+    system_output(
+        {"open", "-n", "-b", browser.bundle_id, "--args", "--no-first-run",
+         "--no-default-browser-check", "--user-data-dir=" + (site / "profile").string(), url},
+        20s);
   }
   const std::optional<json::Value> state = agent.state_when(
       [&](const json::Value& now) {
@@ -88,17 +92,22 @@ TEST_P(BrowserTest, ThePageIsListedItsLinkClickedAndItsFieldSet) {
   while (file_text(log).find("GET /next.html") == std::string::npos && Clock::now() < clicked) {
     std::this_thread::sleep_for(200ms);
   }
-  EXPECT_NE(file_text(log).find("GET /next.html"), std::string::npos) << "the link was not followed";
+  EXPECT_NE(file_text(log).find("GET /next.html"), std::string::npos)
+      << "the link was not followed";
 
   system_output({"pkill", "-x", browser.process});
   std::filesystem::remove_all(site);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Browsers, BrowserTest,
-    ::testing::Values(Browser{"com.apple.Safari", "Safari", "/Applications/Safari.app"},
-                      Browser{"com.google.Chrome", "Google Chrome", "/Applications/Google Chrome.app"}),
-    [](const auto& browser) { return std::string(browser.param.bundle_id[4] == 'a' ? "Safari" : "Chrome"); });
+INSTANTIATE_TEST_SUITE_P(Browsers, BrowserTest,
+                         ::testing::Values(Browser{"com.apple.Safari", "Safari",
+                                                   "/Applications/Safari.app"},
+                                           Browser{"com.google.Chrome", "Google Chrome",
+                                                   "/Applications/Google Chrome.app"}),
+                         [](const auto& browser) {
+                           return std::string(browser.param.bundle_id[4] == 'a' ? "Safari"
+                                                                                : "Chrome");
+                         });
 
 }  // namespace
 }  // namespace ombrix::test

@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A button by any of the names Calculator's versions give it ("+" or "Add").
-std::optional<json::Value> button(const json::Value& state, std::initializer_list<const char*> names) {
+std::optional<json::Value> button(const json::Value& state,
+                                  std::initializer_list<const char*> names) {
   for (const char* name : names) {
     if (auto found = find_element(state, "Button", name)) return found;
   }

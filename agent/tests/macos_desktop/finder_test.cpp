@@ -37,7 +37,7 @@ TEST(FinderTest, StateOfAFinderWindowStaysWithinItsBudget) {
   EXPECT_TRUE(screenshot_of(state)) << "the screenshot does not decode";
 }
 
-TEST(FinderTest, AppsListsTheRegularApplicationsSystemEventsLists) {
+TEST(FinderTest, AppsListsOnlyApplicationProcessesSystemEventsListsAndFinderAmongThem) {
   DesktopAgent agent;
   const std::optional<std::string> listed = osascript(
       R"(set AppleScript's text item delimiters to linefeed
@@ -48,17 +48,23 @@ tell application "System Events" to get (unix id of every application process wh
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) expected.insert(std::stod(line));
   }
-  std::set<double> answered;
+  // System Events also counts agents (menu-bar applications) that are not regular ones.
+  const std::optional<std::string> finder = system_output({"pgrep", "-x", "Finder"});
+  ASSERT_TRUE(finder);
+  bool finder_listed = false;
   for (const json::Value& app : member(agent.result(R"({"cmd":"apps"})"), "apps").as_array()) {
-    answered.insert(number(app, "pid"));
+    EXPECT_TRUE(expected.count(number(app, "pid")))
+        << text(app, "name") << " is no application process";
+    finder_listed = finder_listed || number(app, "pid") == std::stod(*finder);
   }
-  EXPECT_EQ(answered, expected);
+  EXPECT_TRUE(finder_listed) << "Finder is not listed";
 }
 
 TEST(FinderTest, OpenByNameLaunchesAndActivateBringsItForward) {
   DesktopAgent agent;
   // TextEdit opens on a document instead of asking for one.
-  system_output({"defaults", "write", "com.apple.TextEdit", "NSShowAppCentricOpenPanelInsteadOfUntitledFile", "-bool", "false"});
+  system_output({"defaults", "write", "com.apple.TextEdit",
+                 "NSShowAppCentricOpenPanelInsteadOfUntitledFile", "-bool", "false"});
   const json::Value opened = agent.result(R"({"cmd":"open","name":"TextEdit"})");
   EXPECT_EQ(text(member(opened, "opened"), "bundleId"), "com.apple.TextEdit");
   std::optional<std::string> pid;
@@ -68,10 +74,11 @@ TEST(FinderTest, OpenByNameLaunchesAndActivateBringsItForward) {
   }
   ASSERT_TRUE(pid) << "TextEdit did not start";
   bring_forward("com.apple.finder");
-  const json::Value activated = agent.result(R"({"cmd":"activate","bundleId":"com.apple.TextEdit"})");
+  const json::Value activated =
+      agent.result(R"({"cmd":"activate","bundleId":"com.apple.TextEdit"})");
   EXPECT_EQ(number(member(activated, "activated"), "pid"), std::stod(*pid));
   EXPECT_EQ(frontmost_process(), "TextEdit");
-  system_output({"kill", *pid});
+  system_output({"kill", pid->substr(0, pid->find('\n'))});
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kConfigure = R"({"cmd":"configure","passwordManagers":["com.apple.TextEdit"]})";
+constexpr const char* kConfigure =
+    R"({"cmd":"configure","passwordManagers":["com.apple.TextEdit"]})";
 
 std::string error_code(const json::Value& response) {
   const json::Value* error = response.is_object() ? response.as_object().find("error") : nullptr;
@@ -39,10 +40,10 @@ sim::Rgb colour_in(const json::Value& state, const std::vector<double>& frame) {
   const auto at = [&](double point, double origin) {
     return static_cast<std::size_t>(std::max(0.0, (point - origin) * scale));
   };
-  return mean_colour(*image, at(frame[0] + 20, number(display, "x")),
-                     at(frame[1] + 40, number(display, "y")),
-                     std::min<std::size_t>(at(frame[0] + frame[2] - 20, number(display, "x")), image->width),
-                     std::min<std::size_t>(at(frame[1] + frame[3] - 20, number(display, "y")), image->height));
+  return mean_colour(
+      *image, at(frame[0] + 20, number(display, "x")), at(frame[1] + 40, number(display, "y")),
+      std::min<std::size_t>(at(frame[0] + frame[2] - 20, number(display, "x")), image->width),
+      std::min<std::size_t>(at(frame[1] + frame[3] - 20, number(display, "y")), image->height));
 }
 
 TEST(GuardsTest, APasswordManagerIsNeitherListedNorShownNorActedOn) {
@@ -66,7 +67,8 @@ TEST(GuardsTest, APasswordManagerIsNeitherListedNorShownNorActedOn) {
   // what the screenshot showed of it before.
   const sim::Rgb hidden = colour_in(guarded, *frame);
   EXPECT_TRUE(near(hidden, {128, 128, 128}, 3) || !near(hidden, shown, 8))
-      << "the window still shows: " << int(hidden.r) << "," << int(hidden.g) << "," << int(hidden.b);
+      << "the window still shows: " << int(hidden.r) << "," << int(hidden.g) << ","
+      << int(hidden.b);
 
   for (const std::string& request :
        {std::string(R"({"cmd":"click","x":)") + std::to_string(frame->at(0) + 60) + R"(,"y":)" +
@@ -96,7 +98,8 @@ TEST(GuardsTest, ALongTypeStopsWhenThePasswordManagerComesForwardMidWay) {
   agent.result(kConfigure);
   // Another process brings the password manager forward while the text is being typed.
   LaunchedApp intruder({"sh", "-c", "sleep 1; open -b com.apple.TextEdit"});
-  const std::string text(3000, 'x');
+  // Long enough to take several seconds at 16 UTF-16 units a piece.
+  const std::string text(12000, 'x');
   const json::Value answer = agent.request(R"({"cmd":"type","text":")" + text + "\"}", 120s);
   EXPECT_EQ(error_code(answer), "password_manager") << json::to_compact_string(answer);
   EXPECT_EQ(text_area_value("TextEdit"), "") << "keys reached the password manager";

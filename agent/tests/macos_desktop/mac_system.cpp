@@ -27,7 +27,9 @@ std::optional<std::string> osascript(const std::string& script) {
   return without_newline(*output);
 }
 
-std::optional<std::string> pbpaste() { return system_output({"pbpaste", "-Prefer", "txt"}); }
+std::optional<std::string> pbpaste() {
+  return system_output({"pbpaste", "-Prefer", "txt"});
+}
 
 std::optional<std::string> frontmost_process() {
   return osascript(
@@ -87,7 +89,8 @@ MacApp::MacApp(std::string bundle_id, std::string process_name, std::string docu
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (const auto found = system_output({"pgrep", "-n", "-x", process_}, std::chrono::seconds(5))) {
+    if (const auto found =
+            system_output({"pgrep", "-n", "-x", process_}, std::chrono::seconds(5))) {
       pid_ = static_cast<pid_t>(std::stol(*found));
       return;
     }

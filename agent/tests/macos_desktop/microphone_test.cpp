@@ -52,7 +52,8 @@ TEST(MicrophoneTest, BothDevicesAreListedBySystemProfilerAndKnownToTheTool) {
   EXPECT_FALSE(audio_input({"set", "no-such-device-uid"}));
   EXPECT_EQ(audio_input({"default"}), std::string(kInputUid) + "\t" + kMicrophone + "\n");
   // The system's own view of the default input.
-  EXPECT_EQ(system_output({"SwitchAudioSource", "-c", "-t", "input"}), std::string(kMicrophone) + "\n");
+  EXPECT_EQ(system_output({"SwitchAudioSource", "-c", "-t", "input"}),
+            std::string(kMicrophone) + "\n");
   const std::optional<std::string> access = audio_input({"audio-capture-access"});
   ASSERT_TRUE(access);
   EXPECT_TRUE(*access == "granted\n" || *access == "denied\n" || *access == "unknown\n") << *access;
@@ -63,10 +64,10 @@ TEST(MicrophoneTest, AToneThroughTheFeedIsRecordedAtItsFrequencyAndLevel) {
       (std::filesystem::temp_directory_path() / "ombrix-microphone.wav").string();
   // Four seconds of 1 kHz at half scale into the feed; two seconds recorded from the
   // microphone once the tone runs.
-  LaunchedApp tone({"sox", "-n", "-t", "coreaudio", kFeed, "synth", "4", "sine", "1000", "vol", "0.5"});
+  LaunchedApp tone(
+      {"sox", "-n", "-t", "coreaudio", kFeed, "synth", "4", "sine", "1000", "vol", "0.5"});
   std::this_thread::sleep_for(700ms);
-  LaunchedApp recording(
-      {"sox", "-t", "coreaudio", kMicrophone, "-c", "1", wav, "trim", "0", "2"});
+  LaunchedApp recording({"sox", "-t", "coreaudio", kMicrophone, "-c", "1", wav, "trim", "0", "2"});
   std::this_thread::sleep_for(500ms);
   // Meanwhile the tool names the recorder among the microphone's users.
   const std::optional<std::string> users = audio_input({"microphone-users"});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -102,7 +103,9 @@ TEST_F(TextEditTest, TheMenuBarIsListedAndFormatFontBoldIsPressed) {
     std::this_thread::sleep_for(100ms);
   }
   const std::string saved = file_contents(document_);
-  EXPECT_NE(saved.find("\\b bold words"), std::string::npos) << saved;
+  // \b (not \bin or another word starting with b) somewhere before the text.
+  static const std::regex kBoldBefore(R"(\\b[^a-z][\s\S]*bold words)");
+  EXPECT_TRUE(std::regex_search(saved, kBoldBefore)) << saved;
 }
 
 TEST_F(TextEditTest, EachWindowActionIsReadBackFromSystemEvents) {
@@ -147,13 +150,16 @@ TEST_F(TextEditTest, MarksAreDrawnWhereTheElementsAreAndWaitSeesTheTyping) {
   for (const json::Value& element : elements_of(marked)) {
     const json::Value& frame = member(element, "frame");
     if (number(frame, "width") < 24 || number(frame, "height") < 16) continue;
-    const auto x = static_cast<std::size_t>((number(frame, "x") - number(member(marked, "display"), "x")) * scale);
-    const auto y = static_cast<std::size_t>((number(frame, "y") - number(member(marked, "display"), "y")) * scale);
+    const auto x = static_cast<std::size_t>(
+        (number(frame, "x") - number(member(marked, "display"), "x")) * scale);
+    const auto y = static_cast<std::size_t>(
+        (number(frame, "y") - number(member(marked, "display"), "y")) * scale);
     if (x + 10 >= image->width || y + 3 >= image->height) continue;
     ++checked;
     // The outline's top edge: magenta, strong red and blue over weak green.
     const sim::Rgb edge = mean_colour(*image, x + 4, y, x + 10, y + 2);
-    EXPECT_GT(std::min(edge.r, edge.b), edge.g + 80) << "no mark on element " << number(element, "id");
+    EXPECT_GT(std::min(edge.r, edge.b), edge.g + 80)
+        << "no mark on element " << number(element, "id");
   }
   EXPECT_GT(checked, 0) << "no element large enough to check";
 

@@ -23,9 +23,9 @@ ScreenPicture two_windows() {
   ScreenPicture picture;
   picture.display = {1000, 0, 400, 200};
   picture.windows = {
-      {7, {1100, 40, 100, 100}, "Front"},    // pixels 50..100 x 20..70
-      {8, {1000, 0, 300, 200}, "Back"},      // pixels 0..150 x 0..100
-      {9, {-500, 0, 200, 200}, "Elsewhere"}  // another display
+      {7, {1100, 40, 100, 100}, "Front", {}},    // pixels 50..100 x 20..70
+      {8, {1000, 0, 300, 200}, "Back", {}},      // pixels 0..150 x 0..100
+      {9, {-500, 0, 200, 200}, "Elsewhere", {}}  // another display
   };
   return picture;
 }
@@ -56,6 +56,24 @@ TEST(ScreenRendererTest, TitlesAreDrawnInsideTheirBar) {
   EXPECT_EQ(pixel(with_title, 50, 150), pixel(without_title, 50, 150)) << "body untouched";
 }
 
+// A control shows its edge, face and title inside its window, is cut where its window ends,
+// and lies under the windows in front.
+TEST(ScreenRendererTest, ControlsAreDrawnInTheirWindowUnderTheWindowsInFront) {
+  ScreenPicture picture = two_windows();
+  picture.windows[1].controls = {
+      {{1010, 150, 60, 30}, "OK"},       // whole: pixels 10..70 x 150..180
+      {{1280, 60, 60, 30}, "Cut"},       // past the back window's right edge (1300)
+      {{1120, 100, 60, 30}, "Hidden"}};  // under the front window
+  const RgbImage image = render_screen(picture, 400, 200);
+  const RgbImage plain = render_screen(two_windows(), 400, 200);
+  EXPECT_EQ(pixel(image, 10, 165), kControlEdge) << "left edge";
+  EXPECT_EQ(pixel(image, 60, 151), kControlFace) << "face";
+  EXPECT_EQ(pixel(image, 16, 165), (Rgb{20, 20, 20})) << "the title's first letter";
+  EXPECT_EQ(pixel(image, 290, 75), kControlFace) << "the cut control's face";
+  EXPECT_EQ(pixel(image, 310, 75), pixel(plain, 310, 75)) << "nothing past its window";
+  EXPECT_EQ(pixel(image, 150, 110), pixel(plain, 150, 110)) << "the front window covers it";
+}
+
 TEST(ScreenRendererTest, DrawsThePointerOnlyWhenAsked) {
   ScreenPicture picture = two_windows();
   picture.windows.clear();
@@ -72,8 +90,8 @@ TEST(ScreenRendererTest, DegenerateInputsNeverDrawOutsideThePicture) {
   ScreenPicture picture = two_windows();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  picture.windows.push_back({1, {kNaN, kNaN, kNaN, kNaN}, "x"});
-  picture.windows.push_back({2, {-kInf, -kInf, kInf, kInf}, "y"});
+  picture.windows.push_back({1, {kNaN, kNaN, kNaN, kNaN}, "x", {{{kNaN, 0, kInf, 5}, "c"}}});
+  picture.windows.push_back({2, {-kInf, -kInf, kInf, kInf}, "y", {{{-kInf, 0, kInf, kInf}, "d"}}});
   picture.shows_cursor = true;
   picture.pointer = {1e300, -1e300};
   EXPECT_EQ(render_screen(picture, 31, 17).pixels.size(), 31u * 17u * 3u);

@@ -124,6 +124,27 @@ TEST(SimulatedCaptureTest, DrawsTheDisplayWithoutTheExcludedApplicationsWindows)
   EXPECT_EQ(capture.live_objects(), 0);
 }
 
+// A window's "controls" are drawn in it; one without bounds is left out.
+TEST(SimulatedCaptureTest, DrawsTheControlsAWindowLists) {
+  std::string text = scene_text();
+  const std::string name = R"("kCGWindowName": "A",)";
+  text.replace(text.find(name), name.size(), name + R"( "controls": [{"title": "Untitled"},
+                 {"title": "", "bounds": {"X": 30, "Y": 60, "Width": 120, "Height": 50}}],)");
+  SimulatedMac mac(load(text));
+  SimulatedScreenCapture capture(mac);
+  const auto content = content_of(capture);
+  ASSERT_TRUE(content && content->content);
+  const auto image = image_of(capture, filter_without(capture, content->content, {}), 400, 300);
+  ASSERT_TRUE(image && image->image);
+  const auto jpeg = capture.encode_jpeg(image->image, 0.9);
+  const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&jpeg);
+  ASSERT_NE(bytes, nullptr);
+  const auto picture = test::decode_jpeg(*bytes);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(test::near(test::mean_colour(*picture, 40, 70, 140, 100), kControlFace, 5));
+  EXPECT_TRUE(test::near(test::mean_colour(*picture, 155, 70, 165, 100), kWindowBody, 5));
+}
+
 TEST(SimulatedCaptureTest, DrawsOnThePictureOnlyWhereNothingElseHoldsIt) {
   SimulatedMac mac(load(scene_text()));
   SimulatedScreenCapture capture(mac);

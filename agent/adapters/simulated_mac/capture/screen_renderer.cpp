@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace ombrix::sim {
 namespace {
@@ -20,6 +21,7 @@ constexpr Rgb kPointerEdge{255, 255, 255};
 constexpr double kGlyphWidth = 7;
 constexpr double kGlyphAdvance = 9;
 constexpr double kGlyphInset = 12;
+constexpr double kControlTextInset = 4;
 constexpr double kPointerWidth = 12;
 constexpr double kPointerHeight = 18;
 
@@ -87,18 +89,40 @@ void draw_desktop(RgbImage& image) {
   }
 }
 
-// The title as a row of blocks, one per visible character, clipped to the bar.
-void draw_title(Canvas& canvas, const RenderedWindow& window) {
-  const desktop::Rect& b = window.bounds;
-  double x = b.x + kGlyphInset;
-  for (const char c : window.title) {
-    if (x + kGlyphWidth > b.x + b.width - kGlyphInset) break;
+// `text` as a row of blocks, one per visible character, within `line` less `inset` at
+// either end, centred on the line's height.
+void draw_text(Canvas& canvas, const desktop::Rect& line, const std::string& text, double inset) {
+  double x = line.x + inset;
+  for (const char c : text) {
+    if (x + kGlyphWidth > line.x + line.width - inset) break;
     if (c != ' ') {
       // Letters of different codes get different heights, so titles look unlike.
-      const double height = 8 + (static_cast<unsigned char>(c) % 5);
-      canvas.fill({x, b.y + (kTitleBarHeight - height) / 2, kGlyphWidth, height}, kGlyph);
+      const double height = std::min(8.0 + (static_cast<unsigned char>(c) % 5), line.height);
+      canvas.fill({x, line.y + (line.height - height) / 2, kGlyphWidth, height}, kGlyph);
     }
     x += kGlyphAdvance;
+  }
+}
+
+std::optional<desktop::Rect> intersection(const desktop::Rect& a, const desktop::Rect& b) {
+  const double x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const double x1 = std::min(a.x + a.width, b.x + b.width);
+  const double y1 = std::min(a.y + a.height, b.y + b.height);
+  if (!(x1 > x0 && y1 > y0)) return std::nullopt;
+  return desktop::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void draw_control(Canvas& canvas, const RenderedControl& control, const desktop::Rect& window) {
+  const desktop::Rect& b = control.bounds;
+  const auto shown = intersection(b, window);
+  if (!shown) return;
+  canvas.fill(*shown, kControlEdge);
+  const desktop::Rect face{b.x + 1, b.y + 1, b.width - 2, b.height - 2};
+  if (const auto face_shown = intersection(face, *shown)) canvas.fill(*face_shown, kControlFace);
+  // Only a whole control shows its title; one the window cuts shows its face alone.
+  if (b.x >= window.x && b.y >= window.y && b.x + b.width <= window.x + window.width &&
+      b.y + b.height <= window.y + window.height) {
+    draw_text(canvas, face, control.title, kControlTextInset);
   }
 }
 
@@ -124,7 +148,8 @@ RgbImage render_screen(const ScreenPicture& picture, std::size_t width, std::siz
     canvas.fill(b, kWindowBody);
     canvas.fill({b.x, b.y, b.width, std::min(kTitleBarHeight, b.height)},
                 window_colour(it->number));
-    draw_title(canvas, *it);
+    draw_text(canvas, {b.x, b.y, b.width, kTitleBarHeight}, it->title, kGlyphInset);
+    for (const RenderedControl& control : it->controls) draw_control(canvas, control, b);
   }
   if (picture.shows_cursor) {
     canvas.arrow(picture.pointer, kPointerWidth + 2, kPointerHeight + 2, kPointerEdge);

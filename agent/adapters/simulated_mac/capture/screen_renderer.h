@@ -1,7 +1,8 @@
 #pragma once
 
 // Draws what a display shows: the desktop, the windows in z-order, each with a
-// title bar in a colour of its own, and the pointer. Each window's colour
+// title bar in a colour of its own and the controls its content shows, and the
+// pointer. Each window's colour
 // depends only on its window number, so a test can look for it in a picture.
 
 #include <cstdint>
@@ -13,10 +14,17 @@
 
 namespace ombrix::sim {
 
+// A control a window's content shows: a white face with a grey edge and its title.
+struct RenderedControl {
+  desktop::Rect bounds;  // global points
+  std::string title;
+};
+
 struct RenderedWindow {
   std::int64_t number = 0;
   desktop::Rect bounds;  // global points
   std::string title;
+  std::vector<RenderedControl> controls;  // drawn over the body, clipped to the window
 };
 
 struct ScreenPicture {
@@ -33,6 +41,9 @@ Rgb window_colour(std::int64_t number);
 Rgb desktop_colour(double row);
 // Window bodies are this light grey.
 inline constexpr Rgb kWindowBody{236, 236, 236};
+// Controls' faces and edges.
+inline constexpr Rgb kControlFace{252, 252, 252};
+inline constexpr Rgb kControlEdge{150, 150, 150};
 // The title bar's height in points.
 inline constexpr double kTitleBarHeight = 28;
 

@@ -92,6 +92,26 @@ std::optional<std::int64_t> integer(const desktop::PlatformDictionary& window,
                                                         : std::nullopt;
 }
 
+// The controls a scene's window lists under "controls" for its content to show: each a
+// "bounds" as kCGWindowBounds gives them and a "title"; one without bounds is not drawn.
+std::vector<RenderedControl> drawn_controls(SimulatedMac& mac,
+                                            const desktop::PlatformDictionary& window) {
+  std::vector<RenderedControl> controls;
+  const PlatformValue* list = window.find("controls");
+  if (list == nullptr || list->array() == nullptr) return controls;
+  for (const PlatformValue& entry : *list->array()) {
+    const desktop::PlatformDictionary* control = entry.dictionary();
+    if (control == nullptr) continue;
+    const PlatformValue* bounds_value = control->find("bounds");
+    const auto bounds = bounds_value ? mac.rect_from_dictionary(*bounds_value) : std::nullopt;
+    if (!bounds) continue;
+    const PlatformValue* title = control->find("title");
+    controls.push_back(
+        {*bounds, title != nullptr && title->string() != nullptr ? *title->string() : ""});
+  }
+  return controls;
+}
+
 // The scene's on-screen windows as drawn, leaving out the excluded owners.
 std::vector<RenderedWindow> visible_windows(SimulatedMac& mac, const std::vector<Pid>& excluded) {
   std::vector<RenderedWindow> windows;
@@ -107,7 +127,8 @@ std::vector<RenderedWindow> visible_windows(SimulatedMac& mac, const std::vector
     if (!bounds) continue;
     const PlatformValue* name = window->find(desktop::window_info::kName);
     windows.push_back({integer(*window, desktop::window_info::kNumber).value_or(0), *bounds,
-                       name != nullptr && name->string() != nullptr ? *name->string() : ""});
+                       name != nullptr && name->string() != nullptr ? *name->string() : "",
+                       drawn_controls(mac, *window)});
   }
   return windows;
 }

@@ -99,9 +99,11 @@ ExtrasRead read_extras(AgentContext& context, Accessibility& ax) {
     ++asked;
     AttributeRead bar = ax.copy_attribute_value(application, ax_attribute::kExtrasMenuBar);
     if (bar.error == kAxNotImplemented) ++not_implemented;
-    const ElementHandle* element = bar.error == kAxSuccess && bar.value ? bar.value->element() : nullptr;
+    const ElementHandle* element =
+        bar.error == kAxSuccess && bar.value ? bar.value->element() : nullptr;
     if (!element) continue;
-    const std::optional<PlatformValue> items = copy_attribute(ax, *element, ax_attribute::kChildren);
+    const std::optional<PlatformValue> items =
+        copy_attribute(ax, *element, ax_attribute::kChildren);
     if (!items) continue;
     for (const ElementHandle* item : element_list(*items)) {
       if (read.extras.size() >= kMaxMenuEntries) {

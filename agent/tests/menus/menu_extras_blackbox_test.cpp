@@ -125,9 +125,9 @@ TEST(MenuExtrasBlackBox, ListsEveryAppsExtrasAndPressesThemAlongTheirMenus) {
 TEST(MenuExtrasBlackBox, RefusedOnALockedScreen) {
   const std::string locked_scene =
       std::string(kExtrasScene.substr(0, kExtrasScene.rfind('}'))) + R"(, "locked": true})";
-  const test::AgentRun run =
-      test::run_agent(locked_scene, {R"({"cmd":"menuExtras"})",
-                                     R"({"cmd":"menuExtras","path":["Sync","Pause Syncing"]})"});
+  const test::AgentRun run = test::run_agent(
+      locked_scene,
+      {R"({"cmd":"menuExtras"})", R"({"cmd":"menuExtras","path":["Sync","Pause Syncing"]})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   const std::string locked = R"({"code":"locked","message":"This Mac is locked"})";
   EXPECT_EQ(answers(run), (std::vector<std::string>{locked, locked}));
