@@ -484,4 +484,17 @@ desktop::ElementWindow AtspiAccessibility::get_window(const ElementHandle& eleme
   return {kAxSuccess, static_cast<desktop::WindowId>(*client)};
 }
 
+desktop::ObserverCreate AtspiAccessibility::create_observer(desktop::Pid) {
+  return {desktop::kAxNotImplemented, {}};
+}
+
+desktop::AxError AtspiAccessibility::add_notification(const desktop::ObserverHandle&,
+                                                      const ElementHandle&, std::string_view) {
+  return desktop::kAxNotImplemented;
+}
+
+std::uint64_t AtspiAccessibility::notifications_received(const desktop::ObserverHandle&) {
+  return 0;
+}
+
 }  // namespace ombrix::linux_desktop

@@ -43,6 +43,13 @@ class AtspiAccessibility final : public desktop::Accessibility {
                                                       float x, float y) override;
   desktop::ElementPid get_pid(const desktop::ElementHandle& element) override;
   desktop::ElementWindow get_window(const desktop::ElementHandle& element) override;
+  // AT-SPI's events are not observed (its handlers deadlocked): every observer is refused, and
+  // a wait polls.
+  desktop::ObserverCreate create_observer(desktop::Pid pid) override;
+  desktop::AxError add_notification(const desktop::ObserverHandle& observer,
+                                    const desktop::ElementHandle& element,
+                                    std::string_view notification) override;
+  std::uint64_t notifications_received(const desktop::ObserverHandle& observer) override;
 
  private:
   AtspiAccessibility(XConnection& x, desktop::ElementHandle desktop);

@@ -1,9 +1,11 @@
 #include "adapters/native_mac/native_accessibility.h"
 
+#include <atomic>
 #include <vector>
 
 #include "adapters/native_mac/cf_text.h"
 #include "adapters/native_mac/cf_value.h"
+#include "adapters/native_mac/main_thread.h"
 #include "ombrix/apple/accessibility.h"
 
 namespace ombrix::mac {
@@ -20,6 +22,37 @@ AXUIElementRef element_ref(const desktop::ElementHandle& element) {
 desktop::ElementHandle adopt_element(AXUIElementRef element) {
   static const desktop::RefCounting counting{retain_cf, release_cf};
   return desktop::ElementHandle::adopt(element, counting);
+}
+
+// An observer handle's reference: the AXObserverRef and the count its callback keeps. The
+// callback runs on the main run loop, so the last release happens there too: once the observer
+// is released (which takes its source off the run loop) no callback can reach the count.
+struct NativeObserver {
+  AXObserverRef observer = nullptr;
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<long> references{1};
+};
+
+NativeObserver& observer_of(const desktop::ObserverHandle& handle) {
+  return *static_cast<NativeObserver*>(const_cast<void*>(handle.get()));
+}
+
+void count_notification(AXObserverRef, AXUIElementRef, CFStringRef, void* refcon) {
+  static_cast<NativeObserver*>(refcon)->received.fetch_add(1, std::memory_order_relaxed);
+}
+
+void retain_observer(const void* ref) noexcept {
+  ++static_cast<NativeObserver*>(const_cast<void*>(ref))->references;
+}
+
+void release_observer(const void* ref) noexcept {
+  auto* state = static_cast<NativeObserver*>(const_cast<void*>(ref));
+  if (--state->references > 0) return;
+  auto finish = [state] {
+    CFRelease(state->observer);
+    delete state;
+  };
+  on_main_thread(finish);
 }
 
 }  // namespace
@@ -147,6 +180,33 @@ desktop::ElementWindow NativeAccessibility::get_window(const desktop::ElementHan
   const AXError error = _AXUIElementGetWindow(element_ref(element), &window);
   if (error != kAXErrorSuccess) return {error, 0};
   return {desktop::kAxSuccess, window};
+}
+
+desktop::ObserverCreate NativeAccessibility::create_observer(desktop::Pid pid) {
+  static const desktop::RefCounting counting{retain_observer, release_observer};
+  AXObserverRef observer = nullptr;
+  const AXError error = AXObserverCreate(pid, count_notification, &observer);
+  if (error != kAXErrorSuccess || observer == nullptr) {
+    return {error != kAXErrorSuccess ? error : desktop::kAxFailure, {}};
+  }
+  CFRunLoopAddSource(CFRunLoopGetMain(), AXObserverGetRunLoopSource(observer),
+                     kCFRunLoopDefaultMode);
+  auto* state = new NativeObserver;
+  state->observer = observer;
+  return {desktop::kAxSuccess, desktop::ObserverHandle::adopt(state, counting)};
+}
+
+desktop::AxError NativeAccessibility::add_notification(const desktop::ObserverHandle& observer,
+                                                       const desktop::ElementHandle& element,
+                                                       std::string_view notification) {
+  const CfRef<CFStringRef> name = cf_string_from_utf8(notification);
+  if (!name) return desktop::kAxFailure;
+  NativeObserver& state = observer_of(observer);
+  return AXObserverAddNotification(state.observer, element_ref(element), name.get(), &state);
+}
+
+std::uint64_t NativeAccessibility::notifications_received(const desktop::ObserverHandle& observer) {
+  return observer_of(observer).received.load(std::memory_order_relaxed);
 }
 
 }  // namespace ombrix::mac

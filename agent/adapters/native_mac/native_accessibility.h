@@ -34,6 +34,13 @@ class NativeAccessibility final : public desktop::Accessibility {
                                                       float x, float y) override;
   desktop::ElementPid get_pid(const desktop::ElementHandle& element) override;
   desktop::ElementWindow get_window(const desktop::ElementHandle& element) override;
+  // AXObserverCreate with a callback that counts what arrives, its source added to the main
+  // run loop (CFRunLoopAddSource), where the agent turns the loop beside the request thread.
+  desktop::ObserverCreate create_observer(desktop::Pid pid) override;
+  desktop::AxError add_notification(const desktop::ObserverHandle& observer,
+                                    const desktop::ElementHandle& element,
+                                    std::string_view notification) override;
+  std::uint64_t notifications_received(const desktop::ObserverHandle& observer) override;
 };
 
 // One position of a batched read as the API gives it.

@@ -142,6 +142,18 @@ struct SimApp {
   AnswerTime answer_time;    // of every call to its elements that set none of their own
   SimElement* ax = nullptr;  // the application element; none gives an empty one
   std::optional<SimChromium> chromium;
+  // Its elements answer every AXObserverAddNotification with kAXErrorNotificationUnsupported.
+  bool refuses_observers = false;
+  std::atomic<long> references{0};
+};
+
+// An observer handed out: notifications reach it once one is added, each timed change
+// (TimedSceneChange) posting one.
+struct SimObserver {
+  Pid pid = 0;
+  bool registered = false;
+  std::uint64_t posted_before = 0;    // the simulated Mac's count when it was registered
+  std::atomic<long>* live = nullptr;  // the simulated Mac's count of observers held
   std::atomic<long> references{0};
 };
 

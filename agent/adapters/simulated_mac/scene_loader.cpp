@@ -28,9 +28,9 @@ struct LoadError {
 // The members each kind of object takes; anything else is a typing mistake. New members go here.
 constexpr std::array<std::string_view, 5> kDisplayKeys = {"id", "bounds", "pixelWidth", "main",
                                                           "wideGamut"};
-constexpr std::array<std::string_view, 11> kAppKeys = {
-    "pid",       "name",     "bundleId",  "hidden", "policy",  "terminated",
-    "activates", "quitAsks", "axDelayMs", "ax",     "chromium"};
+constexpr std::array<std::string_view, 12> kAppKeys = {
+    "pid",       "name",     "bundleId",  "hidden", "policy",   "terminated",
+    "activates", "quitAsks", "axDelayMs", "ax",     "chromium", "refusesObservers"};
 
 class Loader {
  public:
@@ -280,6 +280,9 @@ class Loader {
     }
     if (const json::Value* v = fields.find("axDelayMs"))
       app.answer_time = answer_time(*v, what + " \"axDelayMs\"");
+    if (const json::Value* v = fields.find("refusesObservers")) {
+      app.refuses_observers = boolean(*v, what + " \"refusesObservers\"");
+    }
     if (const json::Value* v = fields.find("quitAsks")) {
       const PlatformValue sheet = v->is_object() ? convert_object(v->as_object(), app.pid)
                                                  : PlatformValue(desktop::OtherValue{});

@@ -342,4 +342,48 @@ desktop::ElementPid SimulatedMac::get_pid(const desktop::ElementHandle& element)
   return {desktop::kAxSuccess, *target.pid};
 }
 
+namespace {
+
+void retain_observer(const void* ref) noexcept {
+  ++static_cast<SimObserver*>(const_cast<void*>(ref))->references;
+}
+void release_observer(const void* ref) noexcept {
+  auto* observer = static_cast<SimObserver*>(const_cast<void*>(ref));
+  if (--observer->references > 0) return;
+  --*observer->live;
+  delete observer;
+}
+constexpr desktop::RefCounting kObserverCounting{retain_observer, release_observer};
+
+}  // namespace
+
+desktop::ObserverCreate SimulatedMac::create_observer(desktop::Pid pid) {
+  if (!is_process_trusted()) return {desktop::kAxApiDisabled, {}};
+  if (pid <= 0) return {desktop::kAxIllegalArgument, {}};
+  ++live_observers_;
+  auto* observer = new SimObserver{pid, false, 0, &live_observers_, {0}};
+  return {desktop::kAxSuccess, desktop::ObserverHandle::retain(observer, kObserverCounting)};
+}
+
+desktop::AxError SimulatedMac::add_notification(const desktop::ObserverHandle& observer,
+                                                const desktop::ElementHandle& element,
+                                                std::string_view notification) {
+  round_trip();
+  if (!observer || !element || notification.empty()) return desktop::kAxIllegalArgument;
+  const ElementObject& object = object_of(element);
+  if (const AxError refused = answer(object); refused != desktop::kAxSuccess) return refused;
+  const SimApp* app = object.element->pid ? scene_.find_app(*object.element->pid) : nullptr;
+  if (app != nullptr && app->refuses_observers) return desktop::kAxNotificationUnsupported;
+  auto& target = *static_cast<SimObserver*>(const_cast<void*>(observer.get()));
+  if (!target.registered) target.posted_before = notifications_posted_;
+  target.registered = true;
+  return desktop::kAxSuccess;
+}
+
+std::uint64_t SimulatedMac::notifications_received(const desktop::ObserverHandle& observer) {
+  apply_timed_changes();
+  const auto& target = *static_cast<const SimObserver*>(observer.get());
+  return target.registered ? notifications_posted_ - target.posted_before : 0;
+}
+
 }  // namespace ombrix::sim

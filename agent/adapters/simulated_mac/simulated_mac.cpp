@@ -92,6 +92,8 @@ void SimulatedMac::apply_timed_changes() {
     if (!due) return;
     ++next_timed_change_;
     change.apply(scene_);
+    ++notifications_posted_;
+    if (notification_listener_) notification_listener_();
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -51,6 +52,7 @@ class SimulatedMac final : public desktop::Accessibility,
   long live_elements() const;
   long live_applications() const;
   long live_events() const { return live_events_.load(); }
+  long live_observers() const { return live_observers_.load(); }
   long live_event_sources() const { return live_event_sources_.load(); }
   // Accessibility round trips since start or the last reset.
   std::uint64_t round_trips() const { return round_trips_.load(); }
@@ -64,6 +66,11 @@ class SimulatedMac final : public desktop::Accessibility,
   void begin_request();
   // Applies the timed changes whose time has come.
   void apply_timed_changes();
+  // Called after each timed change, which posts a notification to every registered observer:
+  // for the stand-in, whose observers deliver them through callbacks of their own.
+  void on_notification(std::function<void()> listener) {
+    notification_listener_ = std::move(listener);
+  }
 
   // The clock that slow applications and the scene's latency wait on; the real one at first.
   void use_clock(SimClock& clock) { clock_ = &clock; }
@@ -88,6 +95,11 @@ class SimulatedMac final : public desktop::Accessibility,
                                                       float x, float y) override;
   desktop::ElementPid get_pid(const desktop::ElementHandle& element) override;
   desktop::ElementWindow get_window(const desktop::ElementHandle& element) override;
+  desktop::ObserverCreate create_observer(desktop::Pid pid) override;
+  desktop::AxError add_notification(const desktop::ObserverHandle& observer,
+                                    const desktop::ElementHandle& element,
+                                    std::string_view notification) override;
+  std::uint64_t notifications_received(const desktop::ObserverHandle& observer) override;
 
   // desktop::WindowServer
   desktop::EventSourceHandle create_event_source(std::int32_t state) override;
@@ -203,6 +215,9 @@ class SimulatedMac final : public desktop::Accessibility,
   EventLog log_;
   std::atomic<long> live_events_{0};
   std::atomic<long> live_event_sources_{0};
+  std::atomic<long> live_observers_{0};
+  std::uint64_t notifications_posted_ = 0;
+  std::function<void()> notification_listener_;
   std::atomic<std::uint64_t> round_trips_{0};
   std::uint64_t window_list_reads_ = 0;
   std::vector<desktop::Pid> application_lookups_;

@@ -34,6 +34,7 @@ inline constexpr AxError kAxInvalidElement = -25202;
 inline constexpr AxError kAxCannotComplete = -25204;
 inline constexpr AxError kAxAttributeUnsupported = -25205;
 inline constexpr AxError kAxActionUnsupported = -25206;
+inline constexpr AxError kAxNotificationUnsupported = -25207;
 inline constexpr AxError kAxNotImplemented = -25208;
 inline constexpr AxError kAxApiDisabled = -25211;
 inline constexpr AxError kAxNoValue = -25212;
@@ -52,6 +53,11 @@ struct ElementAtPosition {
 struct ElementPid {
   AxError error = kAxSuccess;
   Pid pid = 0;
+};
+
+struct ObserverCreate {
+  AxError error = kAxSuccess;
+  ObserverHandle observer;  // empty unless error is kAxSuccess
 };
 
 struct ElementWindow {
@@ -90,6 +96,14 @@ class Accessibility {
   virtual ElementPid get_pid(const ElementHandle& element) = 0;
   // _AXUIElementGetWindow: the window-server number of a window element.
   virtual ElementWindow get_window(const ElementHandle& element) = 0;
+  // AXObserverCreate, its run-loop source on the main run loop, which delivers the
+  // notifications while the request thread goes on; releasing the handle stops them.
+  virtual ObserverCreate create_observer(Pid pid) = 0;
+  // AXObserverAddNotification: from now on `notification` from `element` reaches the observer.
+  virtual AxError add_notification(const ObserverHandle& observer, const ElementHandle& element,
+                                   std::string_view notification) = 0;
+  // How many notifications have reached the observer so far; no call to the application.
+  virtual std::uint64_t notifications_received(const ObserverHandle& observer) = 0;
 };
 
 }  // namespace ombrix::desktop

@@ -1,8 +1,9 @@
 #pragma once
 
-// The names of the accessibility attributes and actions the agent reads, sets and performs
-// (Apple's kAX...Attribute and kAX...Action strings), written once. Roles are data the
-// element list passes on; their names stay where each is told apart.
+// The names of the accessibility attributes, actions and notifications the agent reads, sets,
+// performs and observes (Apple's kAX...Attribute, kAX...Action and kAX...Notification strings),
+// written once. Roles are data the element list passes on; their names stay where each is told
+// apart.
 
 namespace ombrix::desktop {
 
@@ -44,5 +45,18 @@ inline constexpr char kPress[] = "AXPress";
 inline constexpr char kCancel[] = "AXCancel";
 inline constexpr char kRaise[] = "AXRaise";
 }  // namespace ax_action
+
+namespace ax_notification {
+inline constexpr char kValueChanged[] = "AXValueChanged";
+inline constexpr char kUIElementDestroyed[] = "AXUIElementDestroyed";
+inline constexpr char kCreated[] = "AXCreated";
+inline constexpr char kFocusedUIElementChanged[] = "AXFocusedUIElementChanged";
+inline constexpr char kWindowCreated[] = "AXWindowCreated";
+inline constexpr char kWindowMoved[] = "AXWindowMoved";
+inline constexpr char kWindowResized[] = "AXWindowResized";
+inline constexpr char kTitleChanged[] = "AXTitleChanged";
+inline constexpr char kLayoutChanged[] = "AXLayoutChanged";
+inline constexpr char kSelectedChildrenChanged[] = "AXSelectedChildrenChanged";
+}  // namespace ax_notification
 
 }  // namespace ombrix::desktop

@@ -1,7 +1,7 @@
 #pragma once
 
 // Owning handles for the platform's reference-counted objects (accessibility
-// elements, events, running applications, capture objects). The platform decides
+// elements and observers, events, running applications, capture objects). The platform decides
 // what a reference is and how it is counted; a handle only pairs the opaque
 // reference with its retain and release functions, so ownership is explicit:
 // copying retains, destruction releases, `adopt` takes over a reference the
@@ -72,5 +72,6 @@ using ElementHandle = Handle<struct ElementTag>;
 using EventHandle = Handle<struct EventTag>;
 using EventSourceHandle = Handle<struct EventSourceTag>;
 using ApplicationHandle = Handle<struct ApplicationTag>;
+using ObserverHandle = Handle<struct ObserverTag>;
 
 }  // namespace ombrix::desktop

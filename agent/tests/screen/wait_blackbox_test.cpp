@@ -71,6 +71,60 @@ TEST(WaitAgentTest, PollsOfASlowApplicationAreSpacedOut) {
   EXPECT_LE(run.records("read").size(), 3u);
 }
 
+// A wait walks an application whose notifications it observes only when one arrives (each of
+// the scene's timed changes posts one), else at the fallback rate and at its timeout; one that
+// refuses observation is polled every 100 ms. The window's reads count the walks, one of them
+// the state's.
+TEST(WaitAgentTest, WalksAgainOnlyAfterANotificationUnlessObservationIsRefused) {
+  struct Case {
+    const char* name;
+    const char* app_members;
+    const char* changes;
+    const char* changed;
+    std::size_t min_walks;
+    std::size_t max_walks;
+    const char* wait = R"({"cmd":"wait","snapshot":1,"timeoutMs":500,"id":2})";
+  };
+  const Case cases[] = {
+      // The first walk and the one at the timeout.
+      {"observed and quiet", "", "", "false", 3, 3},
+      // The first walk and the one after the notification.
+      {"observed and changing", "", R"(, "changes": [{"during": 2, "atMs": 200,
+          "element": {"id": "window", "attributes": {"AXTitle": "Doc 2"}}}])",
+       "true", 3, 3},
+      // Every 100 ms for 500 ms.
+      {"refused", R"(, "refusesObservers": true)", "", "false", 6, 7},
+      {"refused and changing", R"(, "refusesObservers": true)", R"(, "changes": [{"during": 2,
+          "atMs": 200, "element": {"id": "window", "attributes": {"AXTitle": "Doc 2"}}}])",
+       "true", 3, 5},
+      // Settling: the first walk, the one after the notification, the one 300 ms later.
+      {"observed and settling", "", R"(, "changes": [{"during": 2, "atMs": 200,
+          "element": {"id": "window", "attributes": {"AXTitle": "Doc 2"}}}])",
+       "true", 4, 4, R"({"cmd":"wait","for":"stable","stableMs":300,"timeoutMs":2000,"id":2})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AgentRun run =
+        run_agent(std::string(R"({
+    "displays": [{"id": 1, "bounds": [0, 0, 1600, 1000], "pixelWidth": 1600, "main": true}],
+    "apps": [{"pid": 10, "name": "Editor")") +
+                      c.app_members +
+                      R"(, "ax": {"attributes": {"AXFocusedWindow": {"ref": "window"}}}}],
+    "frontmost": 10,
+    "elements": [
+      {"id": "window", "watch": ["AXRole"], "attributes": {"AXRole": "AXWindow", "AXTitle": "Doc",
+        "AXChildren": [{"ref": "a"}]}},
+      {"id": "a", "attributes": {"AXRole": "AXButton", "AXTitle": "A",
+        "AXPosition": {"point": [10, 10]}, "AXSize": {"size": [40, 20]}}}
+    ])" + c.changes + "}",
+                  {kState, c.wait});
+    ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
+    EXPECT_EQ(text(*run.responses[1].as_object().find("result"), "changed"), c.changed);
+    EXPECT_GE(run.records("read").size(), c.min_walks);
+    EXPECT_LE(run.records("read").size(), c.max_walks);
+  }
+}
+
 TEST(WaitAgentTest, RefusalsAndBadRequests) {
   const AgentRun run = run_agent(
       state_scene(R"(, "frontmost": 30)"),

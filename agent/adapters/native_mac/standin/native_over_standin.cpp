@@ -92,6 +92,7 @@ std::string NativeOverStandin::unreleased() const {
   add("applications", simulated_->mac().live_applications());
   add("events", simulated_->mac().live_events());
   add("event sources", simulated_->mac().live_event_sources());
+  add("observers", simulated_->mac().live_observers());
   add("capture objects", simulated_->capture().live_objects());
   return report;
 }

@@ -64,9 +64,11 @@ void bind(sim::SimulatedMac& simulated, sim::SimulatedScreenCapture& simulated_c
   capture = &simulated_capture;
   apple::standin::register_equality(apple::standin::kAxElementTypeId, same_element);
   apple::standin::set_mutable_data_refusal(jpeg_buffer_refused);
+  mac->on_notification(deliver_notification);
 }
 
 void unbind() {
+  if (mac != nullptr) mac->on_notification(nullptr);
   apple::standin::set_mutable_data_refusal(nullptr);
   mac = nullptr;
   capture = nullptr;

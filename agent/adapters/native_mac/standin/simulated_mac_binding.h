@@ -21,6 +21,10 @@ sim::SimulatedScreenCapture& bound_capture();
 // CFNumberType that holds them exactly.
 const mac::CfConversion& standin_conversion();
 
+// Calls back every observer on the main run loop for a notification the simulated Mac posted
+// (observer_functions.cpp).
+void deliver_notification();
+
 // A CGImageRef (one reference) around a simulated capture image.
 CGImageRef image_from_handle(const desktop::ImageHandle& image);
 

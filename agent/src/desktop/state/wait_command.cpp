@@ -11,6 +11,7 @@
 #include "desktop/input/stop_points.h"
 #include "desktop/safeguards/guard.h"
 #include "desktop/state/frontmost_walk.h"
+#include "desktop/state/wait_notices.h"
 #include "desktop/windows/display_list.h"
 
 namespace ombrix::desktop {
@@ -37,9 +38,11 @@ WalkScope scope_of(AgentContext& context) {
 
 // The screen's digest now, or the guard's refusal (locked, permissions, password manager in
 // front).
-Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const WaitClock& clock) {
+Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, WaitNotices& notices,
+                           const WaitClock& clock) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return *refusal;
   const auto frontmost = frontmost_app(context.platform.workspace);
+  notices.walk_begins(frontmost ? frontmost->pid : 0);
   if (!frontmost) return screen_digest(0, std::nullopt);
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(
@@ -48,6 +51,36 @@ Result<std::uint64_t> poll(AgentContext& context, const WalkScope& scope, const 
       asked_once_per_process([&](Pid owner) { return withholds_elements_of(context, owner); }),
       references, context.call_control, clock.now);
   return screen_digest(frontmost->pid, walk);
+}
+
+// Whether the frontmost application is another than the one last walked.
+bool front_changed(Workspace& workspace, const WaitNotices& notices) {
+  const ApplicationHandle app = workspace.frontmost_application();
+  return (app ? workspace.process_identifier(app) : 0) != notices.followed();
+}
+
+// Sleeps until the next walk after one that began at `began` and took `walked`: polling, as
+// soon as the spacing allows; observing, at the first tick from then on at which a notification
+// has arrived or another application is in front, else at the fallback or at `settled` (when the
+// screen would count as stable), whichever is first. Never past the deadline, nor past a stop.
+void sleep_until_next_walk(AgentContext& context, WaitNotices& notices, const WaitClock& clock,
+                           steady_clock::time_point began, steady_clock::duration walked,
+                           steady_clock::time_point settled, steady_clock::time_point deadline) {
+  const steady_clock::time_point earliest =
+      began + std::max<steady_clock::duration>(kWaitPollInterval, kWaitPollPerWalk * walked);
+  const steady_clock::time_point latest =
+      notices.observing() ? std::max(earliest, std::min(settled, began + kWaitFallbackInterval))
+                          : earliest;
+  const steady_clock::time_point limit = std::min(latest, deadline);
+  for (;;) {
+    const steady_clock::time_point now = clock.now();
+    if (now >= limit || stop_requested(context)) return;
+    if (now >= earliest &&
+        (notices.arrived() || front_changed(context.platform.workspace, notices))) {
+      return;
+    }
+    clock.sleep_for(std::min(std::max(earliest, now + kWaitPollInterval), limit) - now);
+  }
 }
 
 json::Value answer(std::string_view member, bool value, steady_clock::duration elapsed) {
@@ -65,10 +98,11 @@ json::Value answer(bool changed, steady_clock::duration elapsed) {
 
 // Whether an element the query matches is on screen now, or the guard's refusal. One match
 // ends the walk.
-Result<bool> poll_for_match(AgentContext& context, const PreparedQuery& query,
+Result<bool> poll_for_match(AgentContext& context, const PreparedQuery& query, WaitNotices& notices,
                             const WaitClock& clock) {
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return *refusal;
   const auto frontmost = frontmost_app(context.platform.workspace);
+  notices.walk_begins(frontmost ? frontmost->pid : 0);
   if (!frontmost) return false;
   std::vector<ElementHandle> references;
   const auto walk = walk_frontmost(
@@ -96,18 +130,19 @@ Outcome wait_for_element(AgentContext& context, const WaitCommand& request,
     return stopped_after(std::to_string(waited.count()) + " of " +
                          std::to_string(request.timeout_ms) + " ms waited");
   };
+  WaitNotices notices(context.platform.accessibility, clock.now,
+                      [&] { return stop_requested(context); });
   for (;;) {
     if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
-    Result<bool> found = poll_for_match(context, query.value(), clock);
+    Result<bool> found = poll_for_match(context, query.value(), notices, clock);
     if (!found.ok()) return std::move(found).error();
     // A walk cut short by a stop tells nothing about the screen.
     if (stop_requested(context)) return stopped();
     const steady_clock::time_point now = clock.now();
     if (found.value() == appear) return answer(member, true, now - start);
     if (now >= deadline) return answer(member, false, now - start);
-    const steady_clock::time_point next = std::min(polled + kWaitPollInterval, deadline);
-    if (next > now) clock.sleep_for(next - now);
+    sleep_until_next_walk(context, notices, clock, polled, now - polled, deadline, deadline);
   }
 }
 
@@ -148,6 +183,8 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
   std::optional<std::uint64_t> baseline = context.snapshot.digest;
   std::optional<std::uint64_t> current;
   steady_clock::time_point last_change = start;
+  WaitNotices notices(context.platform.accessibility, clock.now,
+                      [&] { return stop_requested(context); });
   const auto stopped = [&] {
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start);
     return stopped_after(std::to_string(waited.count()) + " of " +
@@ -156,7 +193,7 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
   for (;;) {
     if (stop_requested(context)) return stopped();
     const steady_clock::time_point polled = clock.now();
-    auto digest = poll(context, scope, clock);
+    auto digest = poll(context, scope, notices, clock);
     if (!digest.ok()) return std::move(digest).error();
     // A walk cut short by a stop tells nothing about the screen.
     if (stop_requested(context)) return stopped();
@@ -173,11 +210,9 @@ Outcome run_wait(AgentContext& context, const WaitCommand& request, const WaitCl
       return answer(seen != *baseline, now - start);
     }
     if (now >= deadline) return answer(seen != *baseline, now - start);
-    const steady_clock::duration walked = now - polled;
-    const steady_clock::time_point next = std::min(
-        polled + std::max<steady_clock::duration>(kWaitPollInterval, kWaitPollPerWalk * walked),
-        deadline);
-    if (next > now) clock.sleep_for(next - now);
+    const steady_clock::time_point settled =
+        request.until == WaitFor::kStable ? last_change + stable_for : deadline;
+    sleep_until_next_walk(context, notices, clock, polled, now - polled, settled, deadline);
   }
 }
 

@@ -6,8 +6,9 @@
 //
 // Polls start at most every 100 ms: a poll is one walk of up to 300 elements, a
 // few milliseconds against a responsive application, so ten a second notice a
-// change within a tenth of a second while leaving the application and the
-// accessibility service nearly idle. Each poll is bounded like the state
+// change within a tenth of a second. Where the application's notifications can
+// be observed (wait_notices.h), it is walked only after one has arrived, or at
+// the fallback interval, the stable moment and the timeout. Each poll is bounded like the state
 // command's walk (1 s a call, 2.5 s a walk), so an application that hangs costs
 // at most one walk budget per poll, and the answer comes at most one budget
 // after the timeout.
@@ -26,6 +27,10 @@ inline constexpr std::chrono::milliseconds kWaitPollInterval{100};
 // sooner than this many t after it began, so a slow application spends at most a fifth of
 // its time answering the wait.
 inline constexpr int kWaitPollPerWalk = 5;
+// Observing the application's notifications (wait_notices.h), a wait walks again when one has
+// arrived (looking every poll interval), and otherwise this long after the last walk: for what
+// no notification tells.
+inline constexpr std::chrono::milliseconds kWaitFallbackInterval{1000};
 
 // The time `wait` reads and sleeps on; tests pass one that moves without sleeping.
 struct WaitClock {

@@ -1,7 +1,7 @@
 // The accessibility API of ApplicationServices as the agent calls it:
 // elements, attribute reads and writes, actions, the element at a point,
-// AXValue boxes and the trust check. On Apple it is the framework; elsewhere
-// the stand-in over the simulated Mac implements these declarations.
+// AXValue boxes, observers of notifications and the trust check. On Apple it is the framework;
+// elsewhere the stand-in over the simulated Mac implements these declarations.
 #pragma once
 
 #include "ombrix/apple/core_foundation.h"
@@ -22,6 +22,7 @@ enum AXError : SInt32 {
   kAXErrorCannotComplete = -25204,
   kAXErrorAttributeUnsupported = -25205,
   kAXErrorActionUnsupported = -25206,
+  kAXErrorNotificationUnsupported = -25207,
   kAXErrorNotImplemented = -25208,
   kAXErrorAPIDisabled = -25211,
   kAXErrorNoValue = -25212,
@@ -43,6 +44,9 @@ enum : AXCopyMultipleAttributeOptions {
 
 typedef const struct __AXUIElement* AXUIElementRef;
 typedef const struct __AXValue* AXValueRef;
+typedef struct __AXObserver* AXObserverRef;
+typedef void (*AXObserverCallback)(AXObserverRef observer, AXUIElementRef element,
+                                   CFStringRef notification, void* refcon);
 
 OMBRIX_APPLE_VALUES_END
 
@@ -64,6 +68,13 @@ AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action);
 AXError AXUIElementCopyElementAtPosition(AXUIElementRef application, float x, float y,
                                          AXUIElementRef* element);
 AXError AXUIElementGetPid(AXUIElementRef element, pid_t* pid);
+
+CFTypeID AXObserverGetTypeID(void);
+AXError AXObserverCreate(pid_t application, AXObserverCallback callback,
+                         AXObserverRef* outObserver);
+AXError AXObserverAddNotification(AXObserverRef observer, AXUIElementRef element,
+                                  CFStringRef notification, void* refcon);
+CFRunLoopSourceRef AXObserverGetRunLoopSource(AXObserverRef observer);
 
 CFTypeID AXValueGetTypeID(void);
 AXValueRef AXValueCreate(AXValueType theType, const void* valuePtr);

@@ -48,6 +48,9 @@ typedef struct __CFDictionary* CFMutableDictionaryRef;
 typedef const struct __CFData* CFDataRef;
 typedef struct __CFData* CFMutableDataRef;
 typedef const struct __CFUUID* CFUUIDRef;
+typedef struct __CFRunLoop* CFRunLoopRef;
+typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
+typedef CFStringRef CFRunLoopMode;
 
 struct CFRange {
   CFIndex location;
@@ -134,10 +137,14 @@ extern const CFNullRef kCFNull;
 extern const CFArrayCallBacks kCFTypeArrayCallBacks;
 extern const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks;
 extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
+extern const CFRunLoopMode kCFRunLoopDefaultMode;
 
 CFTypeID CFGetTypeID(CFTypeRef cf);
 CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
+
+CFRunLoopRef CFRunLoopGetMain(void);
+void CFRunLoopAddSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFRunLoopMode mode);
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
 
 CFTypeID CFStringGetTypeID(void);

@@ -42,6 +42,7 @@ inline constexpr CFTypeID kImageDestinationTypeId = 106;
 inline constexpr CFTypeID kColorSpaceTypeId = 107;
 inline constexpr CFTypeID kBitmapContextTypeId = 108;
 inline constexpr CFTypeID kInputSourceTypeId = 109;
+inline constexpr CFTypeID kAxObserverTypeId = 110;
 
 // A header for a new object with one reference; counts the object as live.
 OmbrixCFObject new_object_header(CFTypeID type_id, void (*finalize)(const OmbrixCFObject*));
