@@ -464,6 +464,34 @@ std::vector<Tool> make_tools() {
         true}},
   });
   list.push_back(Tool{
+      "menuExtras",
+      "menuExtras",
+      "List the menu-bar extras",
+      "List the status items at the right of the Mac's menu bar (Wi-Fi, clock, apps' own icons), "
+      "each with the app it belongs to, its title and/or description, whether it is enabled and "
+      "its frame in " +
+          points +
+          ". A password manager's are never listed. Use pressMenuExtra to press one. Desktops "
+          "without such items answer an error saying so.",
+      kReads,
+      {},
+      {"path", "bundleId"},
+  });
+  list.push_back(Tool{
+      "pressMenuExtra",
+      "menuExtras",
+      "Press a menu-bar extra",
+      "Press a status item from menuExtras, named by its title (or its description when it has "
+      "none), and then choose an item in its menu along the rest of `path`, as chooseMenuItem "
+      "does. Refused for a password manager's.",
+      acts(true, false),
+      {{"path",
+        "The extra's title or description, then menu titles down to the item, for example "
+        "[\"Wi-Fi\", \"Wi-Fi Settings…\"]; any letter case",
+        true},
+       {"bundleId", "Bundle identifier of the extra's app, when several extras have that name"}},
+  });
+  list.push_back(Tool{
       "clipboard",
       "clipboard",
       "Read the clipboard",

@@ -10,6 +10,7 @@
 #include "desktop/input/keyboard_actions.h"
 #include "desktop/input/pointer_actions.h"
 #include "desktop/menus/menu_command.h"
+#include "desktop/menus/menu_extras.h"
 #include "desktop/safeguards/give_way.h"
 #include "desktop/safeguards/password_managers.h"
 #include "desktop/safeguards/permissions.h"
@@ -58,6 +59,7 @@ Outcome dispatch(AgentContext& context, Command command) {
           [&](WaitCommand& wait) { return desktop::run_wait(context, wait); },
           [&](WindowCommand& window) { return desktop::window(context, window); },
           [&](MenuCommand& menu) { return desktop::menu(context, menu); },
+          [&](MenuExtrasCommand& extras) { return desktop::menu_extras(context, extras); },
           [&](ClipboardCommand& clipboard) { return desktop::clipboard(context, clipboard); },
           [&](FindCommand& find) { return desktop::run_find(context, find); },
           [&](MoveCommand& move) { return desktop::move(context, move); },

@@ -215,6 +215,11 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
     return window_of_application(element, attribute);
   }
   if (attribute == desktop::ax_attribute::kWindows) return windows_of_application(element);
+  // Status icons are not in the accessibility tree here (tray protocols of their own carry
+  // them): no application has an extras menu bar.
+  if (attribute == desktop::ax_attribute::kExtrasMenuBar) {
+    return {desktop::kAxNotImplemented, std::nullopt};
+  }
   if (attribute == desktop::ax_attribute::kMenuBar) {
     ElementHandle bar = find_menu_bar(element, timeout_ms_);
     if (!bar) return {desktop::kAxNoValue, std::nullopt};

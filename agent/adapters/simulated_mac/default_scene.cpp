@@ -117,7 +117,15 @@ std::string_view default_scene_json() {
            ]}}
        ]}}},
     {"pid": 504, "name": "Archive", "bundleId": "com.ombrix.sim.archive", "hidden": true},
-    {"pid": 505, "name": "Menu Helper", "bundleId": "com.ombrix.sim.menuhelper", "policy": 1}
+    {"pid": 505, "name": "Menu Helper", "bundleId": "com.ombrix.sim.menuhelper", "policy": 1,
+     "ax": {"attributes": {"AXRole": "AXApplication", "AXTitle": "Menu Helper",
+       "AXExtrasMenuBar": {"attributes": {"AXRole": "AXMenuBar", "AXChildren": [
+         {"actions": {"AXPress": 0, "AXCancel": 0},
+          "attributes": {"AXRole": "AXMenuBarItem", "AXTitle": "", "AXDescription": "Menu Helper",
+           "AXEnabled": true, "AXPosition": {"point": [1300, 0]}, "AXSize": {"size": [24, 24]},
+           "AXChildren": [{"attributes": {"AXRole": "AXMenu", "AXChildren": [
+             {"actions": {"AXPress": 0},
+              "attributes": {"AXRole": "AXMenuItem", "AXTitle": "Show Status", "AXEnabled": true}}]}}]}}]}}}}}
   ],
   "elements": [
     {"id": "scribe.window.close", "actions": {"AXPress": 0},

@@ -28,6 +28,7 @@ inline constexpr char kFocusedWindow[] = "AXFocusedWindow";
 inline constexpr char kMainWindow[] = "AXMainWindow";
 inline constexpr char kWindows[] = "AXWindows";
 inline constexpr char kMenuBar[] = "AXMenuBar";
+inline constexpr char kExtrasMenuBar[] = "AXExtrasMenuBar";
 // Of a menu item.
 inline constexpr char kMenuItemMarkChar[] = "AXMenuItemMarkChar";
 inline constexpr char kMenuItemCmdChar[] = "AXMenuItemCmdChar";

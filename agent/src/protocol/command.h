@@ -241,6 +241,17 @@ struct MenuCommand {
   bool operator==(const MenuCommand&) const = default;
 };
 
+// `menuExtras`: every application's status items at the right of the menu bar.
+struct MenuExtrasCommand {
+  // The extra's title (or description), then titles down its menu to the item to press;
+  // absent: list the extras.
+  std::optional<std::vector<std::string>> path;
+  // Chooses among extras of the same name: only this application's.
+  std::optional<std::string> bundle_id;
+
+  bool operator==(const MenuExtrasCommand&) const = default;
+};
+
 struct ClipboardCommand {
   // The text to put on the clipboard; absent: read it.
   std::optional<std::string> text;
@@ -280,13 +291,13 @@ using Command =
                  DragCommand, ScrollCommand, TypeCommand, KeyCommand, PressCommand, SetValueCommand,
                  OpenCommand, ActivateCommand, WaitCommand, WindowCommand, MenuCommand,
                  ClipboardCommand, VersionCommand, FindCommand, MoveCommand, QuitCommand,
-                 HideCommand, UnhideCommand>;
+                 HideCommand, UnhideCommand, MenuExtrasCommand>;
 
 // The wire name of each Command alternative, by index.
 inline constexpr std::array<std::string_view, std::variant_size_v<Command>> kCommandNames = {
     "configure", "permissions", "state",    "apps", "click",    "drag", "scroll", "type",
     "key",       "press",       "setValue", "open", "activate", "wait", "window", "menu",
-    "clipboard", "version",     "find",     "move", "quit",     "hide", "unhide",
+    "clipboard", "version",     "find",     "move", "quit",     "hide", "unhide", "menuExtras",
 };
 
 // The Command alternative named exactly (byte for byte, case-sensitive) by `name`.

@@ -374,6 +374,13 @@ constexpr std::array<Field<MenuCommand>, 1> fields_of(const MenuCommand*) {
   return {field<&MenuCommand::path>("path")};
 }
 
+constexpr std::array<Field<MenuExtrasCommand>, 2> fields_of(const MenuExtrasCommand*) {
+  return {
+      field<&MenuExtrasCommand::path>("path"),
+      field<&MenuExtrasCommand::bundle_id>("bundleId"),
+  };
+}
+
 constexpr std::array<Field<ClipboardCommand>, 1> fields_of(const ClipboardCommand*) {
   return {field<&ClipboardCommand::text>("text")};
 }

@@ -392,6 +392,20 @@ TEST_F(DesktopAgentTest, WaitSeesTheDialogAClickOpens) {
   EXPECT_LT(number(waited, "elapsedMs"), 10000);
 }
 
+// Status icons are outside the accessibility tree here: both forms of menuExtras say so, with a
+// real application running, rather than answer an empty list.
+TEST_F(DesktopAgentTest, MenuExtrasSayThisDesktopHasNone) {
+  LaunchedApp form(kSignInForm);
+  state_with_form_of(form, "Save");
+  for (const std::string_view request :
+       {R"({"cmd":"menuExtras"})", R"({"cmd":"menuExtras","path":["Sign In Form"]})"}) {
+    const json::Value answer = agent_.request(std::string(request));
+    EXPECT_EQ(member(answer, "ok"), json::Value(false)) << request;
+    EXPECT_EQ(text(member(answer, "error"), "message"), "This desktop has no menu-bar extras")
+        << request;
+  }
+}
+
 // Neither its windows nor its menus are reached once the vault is a password manager.
 TEST_F(DesktopAgentTest, APasswordManagersWindowsAndMenusAreLeftAlone) {
   LaunchedApp vault({"sh", "-c", "exec " + kVaultCommand});

@@ -54,10 +54,11 @@ TEST(ToolCatalogue, EveryToolRunsACommandAndOffersOrWithholdsEachOfItsMembers) {
   }
   EXPECT_EQ(names,
             (std::vector<std::string_view>{
-                "state",          "find",      "click",        "move",        "drag",   "scroll",
-                "type",           "key",       "press",        "setValue",    "apps",   "open",
-                "activate",       "quit",      "hide",         "unhide",      "window", "menu",
-                "chooseMenuItem", "clipboard", "setClipboard", "permissions", "wait"}));
+                "state",          "find",      "click",        "move",           "drag",
+                "scroll",         "type",      "key",          "press",          "setValue",
+                "apps",           "open",      "activate",     "quit",           "hide",
+                "unhide",         "window",    "menu",         "chooseMenuItem", "menuExtras",
+                "pressMenuExtra", "clipboard", "setClipboard", "permissions",    "wait"}));
   EXPECT_EQ(find_tool("configure"), nullptr);
 }
 
@@ -79,10 +80,11 @@ TEST(ToolCatalogue, EveryToolStatesAllFourHints) {
       EXPECT_TRUE(tool.hints.idempotent) << tool.name;
     }
   }
-  EXPECT_EQ(read_only, (std::vector<std::string_view>{"state", "find", "apps", "menu", "clipboard",
-                                                      "permissions", "wait"}));
+  EXPECT_EQ(read_only, (std::vector<std::string_view>{"state", "find", "apps", "menu", "menuExtras",
+                                                      "clipboard", "permissions", "wait"}));
   EXPECT_FALSE(find_tool("scroll")->hints.destructive);
   EXPECT_TRUE(find_tool("chooseMenuItem")->hints.destructive);
+  EXPECT_TRUE(find_tool("pressMenuExtra")->hints.destructive);
   EXPECT_TRUE(find_tool("setClipboard")->hints.destructive);
 }
 

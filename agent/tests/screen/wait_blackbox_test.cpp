@@ -83,6 +83,7 @@ TEST(WaitAgentTest, WalksAgainOnlyAfterANotificationUnlessObservationIsRefused) 
     const char* changed;
     std::size_t min_walks;
     std::size_t max_walks;
+    const char* wait = R"({"cmd":"wait","snapshot":1,"timeoutMs":500,"id":2})";
   };
   const Case cases[] = {
       // The first walk and the one at the timeout.
@@ -96,6 +97,10 @@ TEST(WaitAgentTest, WalksAgainOnlyAfterANotificationUnlessObservationIsRefused) 
       {"refused and changing", R"(, "refusesObservers": true)", R"(, "changes": [{"during": 2,
           "atMs": 200, "element": {"id": "window", "attributes": {"AXTitle": "Doc 2"}}}])",
        "true", 3, 5},
+      // Settling: the first walk, the one after the notification, the one 300 ms later.
+      {"observed and settling", "", R"(, "changes": [{"during": 2, "atMs": 200,
+          "element": {"id": "window", "attributes": {"AXTitle": "Doc 2"}}}])",
+       "true", 4, 4, R"({"cmd":"wait","for":"stable","stableMs":300,"timeoutMs":2000,"id":2})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +117,7 @@ TEST(WaitAgentTest, WalksAgainOnlyAfterANotificationUnlessObservationIsRefused) 
       {"id": "a", "attributes": {"AXRole": "AXButton", "AXTitle": "A",
         "AXPosition": {"point": [10, 10]}, "AXSize": {"size": [40, 20]}}}
     ])" + c.changes + "}",
-                  {kState, R"({"cmd":"wait","snapshot":1,"timeoutMs":500,"id":2})"});
+                  {kState, c.wait});
     ASSERT_EQ(run.responses.size(), 2u) << run.standard_error;
     EXPECT_EQ(text(*run.responses[1].as_object().find("result"), "changed"), c.changed);
     EXPECT_GE(run.records("read").size(), c.min_walks);

@@ -84,10 +84,11 @@ bool accepted(AxError result) {
   return result == kAxSuccess || result == kAxCannotComplete;
 }
 
-Outcome press_path(const AgentContext& context, Accessibility& ax, const RunningApp& app,
-                   const ElementHandle& bar, const std::vector<std::string>& path) {
+}  // namespace
+
+Outcome press_menu_path(const AgentContext& context, Accessibility& ax, const std::string& owner,
+                        std::vector<MenuEntry> level, const std::vector<std::string>& path) {
   if (path.empty()) return AgentError{ErrorCode::kBadRequest, "path must name at least one title"};
-  std::vector<MenuEntry> level = menu_entries(ax, bar, std::nullopt);
   std::vector<std::string> pressed;
   ElementHandle opened;  // the menu bar item whose menu is open
   const auto close_menus = [&] {
@@ -106,7 +107,7 @@ Outcome press_path(const AgentContext& context, Accessibility& ax, const Running
     });
     if (found == level.end()) {
       close_menus();
-      return AgentError{ErrorCode::kNotFound, "No menu item " + joined(path) + " in " + app.name};
+      return AgentError{ErrorCode::kNotFound, "No menu item " + joined(path) + " in " + owner};
     }
     pressed.push_back(found->title);
     if (!found->enabled) {
@@ -142,8 +143,6 @@ Outcome press_path(const AgentContext& context, Accessibility& ax, const Running
   return json::Value(std::move(result));
 }
 
-}  // namespace
-
 Outcome menu(AgentContext& context, const MenuCommand& command) {
   // No point and no process: the guard tests the frontmost application, whose menus these are.
   if (auto refusal = guard_action(context, std::nullopt, std::nullopt)) return std::move(*refusal);
@@ -154,7 +153,10 @@ Outcome menu(AgentContext& context, const MenuCommand& command) {
   const ElementHandle application = ax.create_application(app->pid);
   const ElementHandle bar = application ? menu_bar(ax, application) : ElementHandle();
   if (!bar) return AgentError{ErrorCode::kNotFound, app->name + " has no menu bar"};
-  if (command.path) return press_path(context, ax, *app, bar, *command.path);
+  if (command.path) {
+    return press_menu_path(context, ax, app->name, menu_entries(ax, bar, std::nullopt),
+                           *command.path);
+  }
 
   MenuWalk walk(context, ax);
   json::Object result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent_context.h"
+#include "desktop/menus/menu_entries.h"
 #include "protocol/agent_error.h"
 #include "protocol/command.h"
 
@@ -15,5 +16,10 @@ inline constexpr std::size_t kMaxMenuEntries = 1000;
 // menus along it and presses the last item, titles compared in full Unicode lowercase, and
 // answers {"pressed": the titles as the menus spell them}.
 Outcome menu(AgentContext& context, const MenuCommand& command);
+
+// Presses along `path`, starting among the entries of `level`, as `menu` does with a path;
+// `owner` names the application in the answer for a title not found.
+Outcome press_menu_path(const AgentContext& context, Accessibility& ax, const std::string& owner,
+                        std::vector<MenuEntry> level, const std::vector<std::string>& path);
 
 }  // namespace ombrix::desktop

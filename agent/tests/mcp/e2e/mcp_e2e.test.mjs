@@ -84,8 +84,8 @@ test("every tool is listed with an input schema that validates", async () => {
     const { tools } = await session.client.listTools();
     assert.deepEqual(tools.map((t) => t.name).sort(),
       ["activate", "apps", "chooseMenuItem", "click", "clipboard", "drag", "find", "hide", "key",
-       "menu", "move", "open", "permissions", "press", "quit", "scroll", "setClipboard", "setValue",
-       "state", "type", "unhide", "wait", "window"]);
+       "menu", "menuExtras", "move", "open", "permissions", "press", "pressMenuExtra", "quit",
+       "scroll", "setClipboard", "setValue", "state", "type", "unhide", "wait", "window"]);
     const ajv = new Ajv({ strict: true, allErrors: true });
     const validators = {};
     for (const tool of tools) {
@@ -123,6 +123,8 @@ test("every tool is listed with an input schema that validates", async () => {
       ["window", { window: 7, action: "spin" }, false], ["window", { action: "raise" }, false],
       ["menu", {}, true], ["chooseMenuItem", { path: ["File", "Save As…"] }, true],
       ["chooseMenuItem", { path: "File" }, false], ["chooseMenuItem", {}, false],
+      ["menuExtras", {}, true], ["pressMenuExtra", { path: ["Wi-Fi"], bundleId: "com.x" }, true],
+      ["pressMenuExtra", {}, false],
       ["clipboard", {}, true], ["setClipboard", { text: "x" }, true],
       ["setClipboard", { text: 5 }, false],
     ];

@@ -45,6 +45,8 @@ const calls = {
   window: ["window=101", "action=raise"],
   menu: [],
   chooseMenuItem: ['path=["File","New"]'],
+  menuExtras: [],
+  pressMenuExtra: ['path=["Menu Helper","Show Status"]'],
   clipboard: [],
   setClipboard: ["text=hello"],
 };
