@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "agent_process.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
-
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
 
 // In the default scene Scribe (pid 501) is frontmost, with its window at
 // (100, 80) to (1000, 720); Vault's window covers (1050, 300) to (1470, 660).
@@ -48,9 +44,9 @@ TEST(AgentBlackBox, EveryActionCommandIsServed) {
       R"({"id":10,"ok":true,"result":{"activated":{"bundleId":"com.ombrix.sim.navigator","name":"Navigator","pid":502}}})",
       R"({"id":11,"ok":true,"result":{"opened":{"bundleId":"com.ombrix.sim.scribe","name":"Scribe"}}})",
   };
-  EXPECT_NE(compact(run.responses[0]).find(R"("name":"Scribe")"), std::string::npos);
+  EXPECT_NE(test::text(run.responses[0]).find(R"("name":"Scribe")"), std::string::npos);
   for (std::size_t i = 1; i < expected.size(); ++i)
-    EXPECT_EQ(compact(run.responses[i]), expected[i]);
+    EXPECT_EQ(test::text(run.responses[i]), expected[i]);
   EXPECT_EQ(run.records("event").size(), 3u + 15u + 2u + 2u + 2u);
   EXPECT_EQ(run.records("openURL").size(), 2u);
   EXPECT_EQ(run.records("activate").size(), 1u);
@@ -63,10 +59,10 @@ TEST(AgentBlackBox, VersionNamesTheAgentAndTheProtocolRevision) {
                       {R"({"cmd":"version","id":"v","extra":[1]})", R"({"cmd":"Version"})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
-  EXPECT_EQ(compact(run.responses[0]),
+  EXPECT_EQ(test::text(run.responses[0]),
             R"({"id":"v","ok":true,"result":{"agent":")" OMBRIX_VERSION R"(","protocol":1}})");
   EXPECT_EQ(
-      compact(run.responses[1]),
+      test::text(run.responses[1]),
       R"({"error":{"code":"bad_request","message":"Unknown command Version"},"id":null,"ok":false})");
 }
 
@@ -79,7 +75,8 @@ TEST(AgentBlackBox, TheEventLogShowsAWindowsNewPlaceAndSize) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   std::vector<std::string> values;
   for (const json::Object& record : run.records("setValue")) {
-    values.push_back(compact(*record.find("attribute")) + "=" + compact(*record.find("value")));
+    values.push_back(test::text(*record.find("attribute")) + "=" +
+                     test::text(*record.find("value")));
   }
   EXPECT_EQ(values, (std::vector<std::string>{R"("AXPosition"={"point":[1000.0,650.0]})",
                                               R"("AXSize"={"size":[300.5,150.0]})"}));
@@ -117,13 +114,13 @@ TEST(AgentBlackBox, PasswordManagerIsNeverOperated) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 6u);
   for (std::size_t i = 1; i < 5; ++i) {
-    EXPECT_EQ(compact(*run.responses[i].as_object().find("error")),
+    EXPECT_EQ(test::text(*run.responses[i].as_object().find("error")),
               R"({"code":"password_manager","message":"Vault is a password manager"})");
   }
   EXPECT_EQ(
-      compact(*run.responses[5].as_object().find("error")),
+      test::text(*run.responses[5].as_object().find("error")),
       R"({"code":"password_manager","message":"com.ombrix.sim.vault is a password manager"})");
-  EXPECT_TRUE(run.events.empty()) << compact(json::Value(run.events.front()));
+  EXPECT_TRUE(run.events.empty()) << test::text(json::Value(run.events.front()));
 }
 
 // The agent reads HOME when asked to open an application by name; the
@@ -137,10 +134,10 @@ TEST(AgentBlackBox, OpensAnApplicationFromTheHomeFolder) {
 
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
-  EXPECT_EQ(compact(run.responses[0]),
+  EXPECT_EQ(test::text(run.responses[0]),
             R"({"id":1,"ok":true,"result":{"opened":{"bundleId":null,"name":"Zebra Paint"}}})");
   EXPECT_EQ(
-      compact(run.responses[1]),
+      test::text(run.responses[1]),
       R"({"error":{"code":"not_found","message":"No app named Nowhere is installed"},"id":2,"ok":false})");
   const std::vector<json::Object> opened = run.records("openURL");
   ASSERT_EQ(opened.size(), 1u);

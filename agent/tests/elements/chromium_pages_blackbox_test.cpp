@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "agent_process.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
-
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
 
 const json::Value* member(const json::Value& response, std::string_view path) {
   const json::Value* value = &response;
@@ -59,10 +55,10 @@ TEST(ChromiumPagesBlackBox, TheWebTreeIsAskedForOnceAndReportedWhileBuilt) {
        R"({"cmd":"state","screenshot":false,"id":3})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 3u);
-  EXPECT_EQ(compact(*member(run.responses[0], "result.elements")), "[]");
-  EXPECT_EQ(compact(*member(run.responses[0], "result.webAreaBuilding")), "true");
-  EXPECT_EQ(compact(*member(run.responses[1], "result.changed")), "true");
-  const std::string later = compact(*member(run.responses[2], "result.elements"));
+  EXPECT_EQ(test::text(*member(run.responses[0], "result.elements")), "[]");
+  EXPECT_EQ(test::text(*member(run.responses[0], "result.webAreaBuilding")), "true");
+  EXPECT_EQ(test::text(*member(run.responses[1], "result.changed")), "true");
+  const std::string later = test::text(*member(run.responses[2], "result.elements"));
   EXPECT_NE(later.find(R"("label":"Docs","role":"Link")"), std::string::npos) << later;
   EXPECT_EQ(member(run.responses[2], "result.webAreaBuilding"), nullptr);
 
@@ -84,9 +80,9 @@ TEST(ChromiumPagesBlackBox, WindowChangesAnswerWithTheFinalBounds) {
        R"({"cmd":"window","window":100,"action":"resize","width":400,"height":300,"id":3})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 3u);
-  EXPECT_EQ(compact(*member(run.responses[1], "result.bounds")),
+  EXPECT_EQ(test::text(*member(run.responses[1], "result.bounds")),
             R"({"height":600,"width":800,"x":200,"y":150})");
-  EXPECT_EQ(compact(*member(run.responses[2], "result.bounds")),
+  EXPECT_EQ(test::text(*member(run.responses[2], "result.bounds")),
             R"({"height":300,"width":400,"x":200,"y":150})");
 }
 

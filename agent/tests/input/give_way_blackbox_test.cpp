@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "agent_process.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
-
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
 
 // Editor (pid 10) is frontmost with one window; `extra` adds members.
 std::string scene(const std::string& extra) {
@@ -68,7 +64,7 @@ TEST(GiveWayBlackBox, PersonsInputStopsALongAction) {
     const test::AgentRun run = test::run_agent(scene(change), requests);
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), requests.size());
-    EXPECT_EQ(compact(run.responses.back()), c.answer);
+    EXPECT_EQ(test::text(run.responses.back()), c.answer);
     const std::vector<json::Object> events = run.records("event");
     if (c.answer == kGaveWay && c.request == drag) {
       // Refused mid-drag, it lets go where it began.
@@ -93,13 +89,13 @@ TEST(GiveWayBlackBox, StateReportsThePersonsIdleTime) {
                   R"({"cmd":"click","x":50,"y":50,"id":3})", state});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 8u);
-  EXPECT_EQ(compact(run.responses[1]).find("personIdleSeconds"), std::string::npos);
-  EXPECT_EQ(compact(run.responses[2]),
+  EXPECT_EQ(test::text(run.responses[1]).find("personIdleSeconds"), std::string::npos);
+  EXPECT_EQ(test::text(run.responses[2]),
             R"({"id":1,"ok":true,"result":{"giveWay":true,"passwordManagers":0}})");
-  EXPECT_NE(compact(run.responses[3]).find(R"("personIdleSeconds":30)"), std::string::npos);
-  EXPECT_NE(compact(run.responses[4]).find(R"("code":"password_manager")"), std::string::npos);
-  EXPECT_EQ(compact(run.responses[6]), R"({"id":3,"ok":true,"result":{"at":{"x":50,"y":50}}})");
-  EXPECT_NE(compact(run.responses[7]).find(R"("personIdleSeconds":30)"), std::string::npos);
+  EXPECT_NE(test::text(run.responses[3]).find(R"("personIdleSeconds":30)"), std::string::npos);
+  EXPECT_NE(test::text(run.responses[4]).find(R"("code":"password_manager")"), std::string::npos);
+  EXPECT_EQ(test::text(run.responses[6]), R"({"id":3,"ok":true,"result":{"at":{"x":50,"y":50}}})");
+  EXPECT_NE(test::text(run.responses[7]).find(R"("personIdleSeconds":30)"), std::string::npos);
 }
 
 }  // namespace

@@ -9,13 +9,10 @@
 
 #include "agent_process.h"
 #include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
-
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
 
 // Editor (pid 10) is frontmost with one window; each test adds its members after `extra`.
 std::string scene(const std::string& extra) {
@@ -42,9 +39,9 @@ TEST(HeldKeysBlackBox, EventsCarryOnlyTheirOwnFlags) {
        R"({"cmd":"key","key":"a","modifiers":["shift"],"id":4})", R"({"cmd":"apps","id":5})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 5u);
-  EXPECT_EQ(compact(run.responses[0]), R"({"id":1,"ok":true,"result":{"typed":2}})");
+  EXPECT_EQ(test::text(run.responses[0]), R"({"id":1,"ok":true,"result":{"typed":2}})");
   EXPECT_TRUE(run.records("shortcut").empty());
-  EXPECT_NE(compact(run.responses[4]).find(R"("name":"Editor")"), std::string::npos);
+  EXPECT_NE(test::text(run.responses[4]).find(R"("name":"Editor")"), std::string::npos);
   const std::vector<json::Object> events = run.records("event");
   ASSERT_FALSE(events.empty());
   for (const json::Object& event : events) {
@@ -65,7 +62,7 @@ TEST(HeldKeysBlackBox, HeldCommandMakesAKeyAShortcut) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
   ASSERT_EQ(run.records("shortcut").size(), 1u);
-  EXPECT_EQ(compact(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
+  EXPECT_EQ(test::text(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
 }
 
 // While a process holds Secure Event Input its keystrokes do not arrive, and nothing tells the
@@ -102,15 +99,15 @@ TEST(HeldKeysBlackBox, SecureInputRefusesKeystrokes) {
     const test::AgentRun run = test::run_agent(scene(c.members), {c.request});
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), 1u);
-    EXPECT_EQ(compact(run.responses[0]), c.answer);
+    EXPECT_EQ(test::text(run.responses[0]), c.answer);
     EXPECT_EQ(run.records("event").size(), c.events);
   }
   const test::AgentRun report = test::run_agent(
       scene(R"(, "secureInput": 20)"),
       {R"({"cmd":"permissions","id":1})", R"({"cmd":"state","screenshot":false,"id":2})"});
   ASSERT_EQ(report.responses.size(), 2u) << report.standard_error;
-  EXPECT_NE(compact(report.responses[0]).find(R"("secureInput":true)"), std::string::npos);
-  EXPECT_NE(compact(report.responses[1]).find(R"("secureInput":true})"), std::string::npos);
+  EXPECT_NE(test::text(report.responses[0]).find(R"("secureInput":true)"), std::string::npos);
+  EXPECT_NE(test::text(report.responses[1]).find(R"("secureInput":true})"), std::string::npos);
 }
 
 }  // namespace

@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "agent_process.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
-
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
 
 // Editor (pid 10) is frontmost; Vault (pid 20) is a password manager once configured. Each
 // test adds its own members after `extra`.
@@ -72,7 +68,7 @@ TEST(MacBehaviourBlackBox, CommandKeysFollowTheKeyboardLayout) {
          R"({"cmd":"apps","id":2})"});
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), 2u);
-    EXPECT_EQ(compact(run.responses[0]), R"({"id":1,"ok":true,"result":{}})");
+    EXPECT_EQ(test::text(run.responses[0]), R"({"id":1,"ok":true,"result":{}})");
     const std::vector<json::Object> events = run.records("event");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].find("keyCode")->to_double(), static_cast<double>(c.code));
@@ -80,7 +76,7 @@ TEST(MacBehaviourBlackBox, CommandKeysFollowTheKeyboardLayout) {
     ASSERT_EQ(shortcuts.size(), 1u);
     EXPECT_EQ(shortcuts[0].find("typed")->as_string(), c.typed);
     // Editor is still running.
-    EXPECT_NE(compact(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
+    EXPECT_NE(test::text(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
   }
 }
 
@@ -93,7 +89,7 @@ TEST(MacBehaviourBlackBox, TheKeyThatTypesQQuits) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 2u);
   EXPECT_EQ(run.records("event").at(0).find("keyCode")->to_double(), 0.0);
-  EXPECT_EQ(compact(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
+  EXPECT_EQ(test::text(run.responses[1]).find(R"("name":"Editor")"), std::string::npos);
 }
 
 // A press the application carried out but answered late or with "cannot complete" is no
@@ -123,7 +119,7 @@ TEST(MacBehaviourBlackBox, PressesThatMayHaveWorkedAreNotRefusals) {
         {R"({"cmd":"state","id":1})", R"({"cmd":"press","element":1,"snapshot":1,"id":2})"});
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), 2u);
-    EXPECT_EQ(compact(run.responses[1]), c.answer);
+    EXPECT_EQ(test::text(run.responses[1]), c.answer);
     EXPECT_EQ(run.records("action").size(), 1u);
   }
 }
@@ -160,7 +156,7 @@ TEST(MacBehaviourBlackBox, LongInputStopsWhenAPasswordManagerComesForward) {
         {R"({"cmd":"configure","passwordManagers":["com.example.vault"],"id":1})", c.request});
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), 2u);
-    EXPECT_EQ(compact(run.responses[1]), c.answer);
+    EXPECT_EQ(test::text(run.responses[1]), c.answer);
     const std::vector<json::Object> events = run.records("event");
     EXPECT_EQ(events.size(), c.events);
     if (std::string(c.request).find("drag") != std::string::npos && !events.empty()) {
@@ -197,8 +193,8 @@ TEST(MacBehaviourBlackBox, ActivateBringsAnAppForwardWhileAnotherIsActive) {
         c.scene, {R"({"cmd":"activate","name":"browser","id":1})", R"({"cmd":"apps","id":2})"});
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), 2u);
-    EXPECT_EQ(compact(run.responses[0]), c.answer);
-    const std::string apps = compact(run.responses[1]);
+    EXPECT_EQ(test::text(run.responses[0]), c.answer);
+    const std::string apps = test::text(run.responses[1]);
     EXPECT_EQ(apps.find(R"({"active":true,"bundleId":"com.example.browser")") != std::string::npos,
               c.browser_active)
         << apps;

@@ -13,7 +13,7 @@
 
 #include "adapters/simulated_mac/default_scene.h"
 #include "agent_process.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
@@ -23,13 +23,9 @@ constexpr const char* kConfigure =
 constexpr const char* kRefused =
     R"({"code":"password_manager","message":"Vault is a password manager"})";
 
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
-
 std::string error_of(const json::Value& response) {
   const json::Value* error = response.as_object().find("error");
-  return error != nullptr ? compact(*error) : compact(response);
+  return error != nullptr ? test::text(*error) : test::text(response);
 }
 
 // The default scene with `replacement` in place of the first `original`.
@@ -87,8 +83,10 @@ TEST(FailClosedBlackBox, AHungHarmlessApplicationStaysOperable) {
                        R"({"cmd":"click","x":1200,"y":900,"id":3})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 3u);
-  EXPECT_EQ(compact(run.responses[1]), R"({"id":2,"ok":true,"result":{"at":{"x":2000,"y":400}}})");
-  EXPECT_EQ(compact(run.responses[2]), R"({"id":3,"ok":true,"result":{"at":{"x":1200,"y":900}}})");
+  EXPECT_EQ(test::text(run.responses[1]),
+            R"({"id":2,"ok":true,"result":{"at":{"x":2000,"y":400}}})");
+  EXPECT_EQ(test::text(run.responses[2]),
+            R"({"id":3,"ok":true,"result":{"at":{"x":1200,"y":900}}})");
   EXPECT_EQ(run.records("event").size(), 6u);
 }
 
@@ -179,7 +177,7 @@ TEST(FailClosedBlackBox, AnElementIsCheckedForItsOwnProcess) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 8u);
   const auto elements = [&](std::size_t i) {
-    return compact(*run.responses[i].as_object().find("result")->as_object().find("elements"));
+    return test::text(*run.responses[i].as_object().find("result")->as_object().find("elements"));
   };
   EXPECT_EQ(
       elements(1),
@@ -189,7 +187,7 @@ TEST(FailClosedBlackBox, AnElementIsCheckedForItsOwnProcess) {
       R"({"code":"password_manager","message":"Vault is a password manager"})";
   EXPECT_EQ(error_of(run.responses[5]), refused);
   EXPECT_EQ(error_of(run.responses[6]), refused);
-  EXPECT_EQ(compact(run.responses[7]), R"({"id":7,"ok":true,"result":{}})");
+  EXPECT_EQ(test::text(run.responses[7]), R"({"id":7,"ok":true,"result":{}})");
   // Only Editor's own button was pressed; the value was never set.
   EXPECT_EQ(run.records("action").size(), 1u);
   for (const json::Object& set : run.records("setValue")) {
@@ -206,7 +204,7 @@ TEST(FailClosedBlackBox, IdentifiersMatchInAnyLetterCase) {
        R"({"cmd":"open","bundleId":"Com.Ombrix.Sim.Vault","id":4})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   ASSERT_EQ(run.responses.size(), 4u);
-  const std::string state = compact(run.responses[1]);
+  const std::string state = test::text(run.responses[1]);
   EXPECT_EQ(state.find("Master password"), std::string::npos) << state;
   EXPECT_NE(state.find(R"("passwordManager":true)"), std::string::npos) << state;
   EXPECT_EQ(error_of(run.responses[2]), kRefused);

@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "agent_process.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::actions_test {
 namespace {
-
-std::string compact(const json::Value& value) {
-  return json::to_compact_string(value);
-}
 
 // Editor (pid 10) is frontmost with window 100; Browser (pid 30) has window 300 behind it and
 // window 301 on another Space. `browser` is added to Browser's members.
@@ -78,13 +74,13 @@ TEST(WindowsBlackBox, RaiseCloseAndOtherSpacesAnswerWhatTheWindowServerShows) {
         scene(c.browser), {c.request, R"({"cmd":"state","screenshot":false,"id":2})"});
     ASSERT_EQ(run.exit_status, 0) << run.standard_error;
     ASSERT_EQ(run.responses.size(), 2u);
-    EXPECT_EQ(compact(run.responses[0]), c.answer);
+    EXPECT_EQ(test::text(run.responses[0]), c.answer);
     const json::Value* result = run.responses[1].as_object().find("result");
     ASSERT_NE(result, nullptr);
     const json::Array& windows = result->as_object().find("windows")->as_array();
     ASSERT_FALSE(windows.empty());
-    EXPECT_NE(compact(windows.front()).find(c.front), std::string::npos)
-        << compact(windows.front());
+    EXPECT_NE(test::text(windows.front()).find(c.front), std::string::npos)
+        << test::text(windows.front());
   }
 }
 
