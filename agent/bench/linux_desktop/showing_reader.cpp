@@ -26,8 +26,7 @@ DBusMessage* method(const Object& object, const char* interface, const char* nam
                                       name);
 }
 
-DBusMessage* property(const Object& object, const char* name,
-                      const char* interface = kAccessible) {
+DBusMessage* property(const Object& object, const char* name, const char* interface = kAccessible) {
   DBusMessage* message = method(object, DBUS_INTERFACE_PROPERTIES, "Get");
   dbus_message_append_args(message, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
                            DBUS_TYPE_INVALID);
@@ -157,11 +156,11 @@ class TreeRead {
     DBusMessage* extents = method(object, "org.a11y.atspi.Component", "GetExtents");
     const dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
     dbus_message_append_args(extents, DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
-    std::vector<DBusMessage*> replies = call_all(
-        connection_,
-        {method(object, kAccessible, "GetRole"), method(object, kAccessible, "GetState"),
-         property(object, "Name"), extents, property(object, "ChildCount")},
-        timeout_ms_);
+    std::vector<DBusMessage*> replies =
+        call_all(connection_,
+                 {method(object, kAccessible, "GetRole"), method(object, kAccessible, "GetState"),
+                  property(object, "Name"), extents, property(object, "ChildCount")},
+                 timeout_ms_);
     ++read_.visited;
     const bool showing = has(states_in(replies[1]), depth == 0 ? ATSPI_STATE_SHOWING : shown_);
     const dbus_int32_t count = count_in(replies[4]);
@@ -189,10 +188,10 @@ std::unique_ptr<ShowingReader> ShowingReader::connect() {
   DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
   if (!session) return nullptr;
   dbus_connection_set_exit_on_disconnect(session, false);
-  DBusMessage* reply = call_one(session,
-                                dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                             "org.a11y.Bus", "GetAddress"),
-                                1000);
+  DBusMessage* reply = call_one(
+      session,
+      dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
+      1000);
   const char* address = nullptr;
   std::string copied;
   if (reply &&
@@ -242,15 +241,14 @@ ShowingRead ShowingReader::read_active_window(pid_t pid, int timeout_ms) {
   const std::vector<Object> applications = objects_in(listed);
   if (listed) dbus_message_unref(listed);
   for (const Object& application : applications) {
-    DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                                    DBUS_INTERFACE_DBUS,
-                                                    "GetConnectionUnixProcessID");
+    DBusMessage* ask = dbus_message_new_method_call(
+        DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetConnectionUnixProcessID");
     const char* name = application.bus_name.c_str();
     dbus_message_append_args(ask, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     DBusMessage* answer = call_one(bus_, ask, timeout_ms);
     dbus_uint32_t owner = 0;
-    const bool known =
-        answer && dbus_message_get_args(answer, nullptr, DBUS_TYPE_UINT32, &owner, DBUS_TYPE_INVALID);
+    const bool known = answer && dbus_message_get_args(answer, nullptr, DBUS_TYPE_UINT32, &owner,
+                                                       DBUS_TYPE_INVALID);
     if (answer) dbus_message_unref(answer);
     if (!known || static_cast<pid_t>(owner) != pid) continue;
 

@@ -20,9 +20,9 @@ struct DBusConnection;
 namespace ombrix::bench {
 
 struct ShowingRead {
-  bool found = false;        // the process has an active window on the bus
-  std::size_t visited = 0;   // objects asked about
-  std::size_t showing = 0;   // of those, the showing ones, whose children were read
+  bool found = false;       // the process has an active window on the bus
+  std::size_t visited = 0;  // objects asked about
+  std::size_t showing = 0;  // of those, the showing ones, whose children were read
 };
 
 class ShowingReader {

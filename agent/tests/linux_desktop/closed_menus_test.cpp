@@ -78,8 +78,7 @@ class RecordedVisits : public Accessibility {
                                        const desktop::PlatformValue& value) override {
     return ax_.set_attribute_value(element, attribute, value);
   }
-  desktop::AxError perform_action(const ElementHandle& element,
-                                  std::string_view action) override {
+  desktop::AxError perform_action(const ElementHandle& element, std::string_view action) override {
     return ax_.perform_action(element, action);
   }
   desktop::ElementAtPosition copy_element_at_position(const ElementHandle& system_wide, float x,
@@ -148,8 +147,7 @@ TEST(ClosedMenusApplicationsTest, AStateWalksNothingBelowWhatIsNotShowing) {
 
   desktop::Pid pid = 0;
   for (const auto until = std::chrono::steady_clock::now() + 40s;
-       pid == 0 && std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(200ms)) {
+       pid == 0 && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(200ms)) {
     const auto frontmost = platform.workspace.frontmost_application();
     const desktop::Pid candidate = frontmost ? platform.workspace.process_identifier(frontmost) : 0;
     if (testing::started_by(candidate, editor.pid()) &&
