@@ -71,7 +71,8 @@ TEST(HardwareInputTest, ThePersonsDevicesCountAndXtestsNever) {
 // remapping and the person's input lands while the agent is typing.
 std::string remapped_text() {
   std::string text;
-  for (int chunk = 0; chunk < 8; ++chunk) text += "é" + std::string(15, static_cast<char>('a' + chunk));
+  for (int chunk = 0; chunk < 8; ++chunk)
+    text += "é" + std::string(15, static_cast<char>('a' + chunk));
   return text;
 }
 
