@@ -331,7 +331,8 @@ std::vector<Tool> make_tools() {
       "type",
       "Type text",
       "Type text into whatever has the keyboard focus (click a field first). "
-      "Line breaks are typed as Return. Answers how many characters were typed.",
+      "Line breaks are typed as Return. Answers how many characters were typed; when not all "
+      "could be delivered, typing stops and the error says how many arrived.",
       acts(true, false),
       {{"text", "The text to type, not empty"}, background()},
   });

@@ -85,13 +85,18 @@ void hold_modifiers(XInput& input, std::uint64_t flags, bool down, const InputDe
   }
 }
 
+// Whether a surrogate pair starts at `units[i]`.
+bool pair_at(std::u16string_view units, std::size_t i) {
+  return units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size() &&
+         units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
+}
+
 // The Unicode scalar values of UTF-16 code units; unpaired surrogates become U+FFFD.
 std::u32string scalar_values(std::u16string_view units) {
   std::u32string characters;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] < 0xE000) {
+    if (pair_at(units, i)) {
       characters.push_back(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
                            (static_cast<char32_t>(units[++i]) - 0xDC00));
     } else if (unit >= 0xD800 && unit < 0xE000) {
@@ -103,10 +108,25 @@ std::u32string scalar_values(std::u16string_view units) {
   return characters;
 }
 
+// The UTF-16 units of `units` after its first `characters` scalar values.
+std::size_t units_after(std::u16string_view units, std::size_t characters) {
+  std::size_t i = 0;
+  for (; i < units.size() && characters > 0; ++i, --characters) {
+    if (pair_at(units, i)) ++i;
+  }
+  return units.size() - i;
+}
+
+// What of `event` does not arrive when it cannot be sent at all: the text a key press types.
+std::size_t undeliverable(const SyntheticEvent& event) {
+  return event.type == kKeyDown ? event.text.size() : 0;
+}
+
 // Sends `event` to the hardware's stream, or with a window only to that window.
 // To the hardware's stream the pointer moves to an event's place first; to one
-// window it stays where it is, and only moves and drags are sent as motion.
-void deliver(XInput& input, const SyntheticEvent& event, Window window) {
+// window it stays where it is, and only moves and drags are sent as motion. Gives how many
+// units at the end of the event's text were not typed.
+std::size_t deliver(XInput& input, const SyntheticEvent& event, Window window) {
   InputDestination to{window};
   if (event.location) {
     to.x = static_cast<int>(event.location->x);
@@ -136,11 +156,11 @@ void deliver(XInput& input, const SyntheticEvent& event, Window window) {
     const bool down = event.type == kKeyDown;
     if (!event.text.empty()) {
       // A text event types its whole string on the key press.
-      if (down) input.type_text(scalar_values(event.text), to);
-      return;
+      if (!down) return 0;
+      return units_after(event.text, input.type_text(scalar_values(event.text), to));
     }
     const std::optional<KeySym> keysym = keysym_for_key_code(event.key_code);
-    if (!keysym) return;
+    if (!keysym) return 0;
     if (down) {
       hold_modifiers(input, event.flags, true, to);
       input.key(*keysym, true, to);
@@ -149,6 +169,7 @@ void deliver(XInput& input, const SyntheticEvent& event, Window window) {
       hold_modifiers(input, event.flags, false, to);
     }
   }
+  return 0;
 }
 
 PlatformValue number(double value) {
@@ -228,24 +249,24 @@ std::optional<desktop::KeyLayout> LinuxWindowServer::copy_key_layout(desktop::Ke
   return std::nullopt;
 }
 
-void LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
-  if (const SyntheticEvent* event = event_of(handle)) deliver(input_, *event, None);
+std::size_t LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
+  const SyntheticEvent* event = event_of(handle);
+  return event ? deliver(input_, *event, None) : 0;
 }
 
-void LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& handle) {
+std::size_t LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
-  if (!event) return;
+  if (!event) return 0;
   // The window the event names when the process owns it, else the process's front window.
   Window front = None;
   for (const DesktopWindow& window : on_screen_windows(x_)) {
     if (window.pid != pid) continue;
     if (event->window != None && window.client == event->window) {
-      deliver(input_, *event, window.client);
-      return;
+      return deliver(input_, *event, window.client);
     }
     if (front == None && window.level == kNormalWindowLevel) front = window.client;
   }
-  if (front != None) deliver(input_, *event, front);
+  return front != None ? deliver(input_, *event, front) : undeliverable(*event);
 }
 
 std::optional<std::vector<desktop::DisplayId>> LinuxWindowServer::active_display_list(
@@ -342,10 +363,18 @@ bool LinuxWindowServer::is_secure_event_input_enabled() {
   return false;
 }
 
-// Not read yet: telling the person's devices from XTEST's needs XInput2 raw events, listened
-// to for the session's whole length.
+// The hardware's input of any type: XTEST's devices, the agent's among them, do not count.
 std::optional<double> LinuxWindowServer::seconds_since_last_event(std::int32_t, std::uint32_t) {
-  return std::nullopt;
+  if (!hardware_input_opened_) {
+    hardware_input_ = XHardwareInput::open();
+    hardware_input_opened_ = true;
+  }
+  if (!hardware_input_) return std::nullopt;
+  return hardware_input_->seconds_since_last_input();
+}
+
+bool LinuxWindowServer::idle_time_counts_own_events() {
+  return false;
 }
 
 }  // namespace ombrix::linux_desktop

@@ -133,9 +133,8 @@ void XInput::send(const InputDestination& to, int type, unsigned int detail) {
   }
 }
 
-const std::vector<KeyCode>& XInput::spare_key_codes() {
-  if (spares_listed_) return spares_;
-  spares_listed_ = true;
+void XInput::list_spare_key_codes() {
+  spares_.clear();
   Display* display = x_.display();
   int first = 0;
   int last = 0;
@@ -143,7 +142,7 @@ const std::vector<KeyCode>& XInput::spare_key_codes() {
   int per_code = 0;
   KeySym* map =
       XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
-  if (!map) return spares_;
+  if (!map) return;
   // Codes without any keysym, highest first: the least likely to be pressed for real.
   for (int code = last; code >= first; --code) {
     const KeySym* symbols = map + (code - first) * per_code;
@@ -152,7 +151,6 @@ const std::vector<KeyCode>& XInput::spare_key_codes() {
     }
   }
   XFree(map);
-  return spares_;
 }
 
 KeyCode XInput::reachable(KeySym keysym) {
@@ -201,7 +199,8 @@ XInput::~XInput() {
 
 std::size_t XInput::type_text(std::u32string_view text, const InputDestination& to) {
   Display* display = x_.display();
-  const std::vector<KeyCode>& spares = spare_key_codes();
+  list_spare_key_codes();
+  const std::vector<KeyCode>& spares = spares_;
   std::size_t typed = 0;
   bool pressed_spares = false;
   while (!text.empty()) {

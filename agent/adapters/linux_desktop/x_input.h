@@ -51,14 +51,15 @@ class XInput {
   // the keysym is on the shifted level; false when no key produces it.
   bool key(KeySym keysym, bool down, const InputDestination& to = {});
   // Presses and releases whatever types each character, in order; gives how many were
-  // typed (all of them, unless the keymap has no spare code for a missing one).
+  // typed, from the start (all of them, unless the keymap has no spare code for a missing one).
   std::size_t type_text(std::u32string_view text, const InputDestination& to = {});
 
  private:
   // One key or button event sent to `to.window`, with the state held for it.
   void send(const InputDestination& to, int type, unsigned int detail);
 
-  const std::vector<KeyCode>& spare_key_codes();
+  // Lists the codes without any keysym afresh: other programs map and free codes too.
+  void list_spare_key_codes();
   // The key code typing `keysym` in the keymap as it is, never a spare code, or 0.
   KeyCode reachable(KeySym keysym);
   // Presses and releases `code`.
@@ -69,7 +70,6 @@ class XInput {
   void restore_spares();
 
   XConnection& x_;
-  bool spares_listed_ = false;
   std::vector<KeyCode> spares_;
   // The spare codes mapped now, and to what.
   std::map<KeyCode, KeySym> remapped_;

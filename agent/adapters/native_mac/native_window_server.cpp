@@ -122,12 +122,14 @@ std::optional<desktop::KeyLayout> NativeWindowServer::copy_key_layout(
   return layout;
 }
 
-void NativeWindowServer::post(std::uint32_t tap, const desktop::EventHandle& event) {
+std::size_t NativeWindowServer::post(std::uint32_t tap, const desktop::EventHandle& event) {
   CGEventPost(static_cast<CGEventTapLocation>(tap), event_ref(event));
+  return 0;
 }
 
-void NativeWindowServer::post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) {
+std::size_t NativeWindowServer::post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) {
   CGEventPostToPid(pid, event_ref(event));
+  return 0;
 }
 
 std::optional<std::vector<desktop::DisplayId>> NativeWindowServer::active_display_list(
@@ -191,6 +193,11 @@ std::optional<double> NativeWindowServer::seconds_since_last_event(std::int32_t 
                                                                    std::uint32_t type) {
   return CGEventSourceSecondsSinceLastEventType(static_cast<CGEventSourceStateID>(state),
                                                 static_cast<CGEventType>(type));
+}
+
+// The HID system's idle time starts again with every event posted at the HID tap.
+bool NativeWindowServer::idle_time_counts_own_events() {
+  return true;
 }
 
 }  // namespace ombrix::mac

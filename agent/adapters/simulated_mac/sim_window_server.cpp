@@ -172,8 +172,8 @@ void SimulatedMac::after_posting(const SimEvent& event, std::optional<desktop::P
   }
 }
 
-void SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& event) {
-  if (!event) return;
+std::size_t SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& event) {
+  if (!event) return 0;
   const SimEvent& posted = event_of(event);
   if (moves_pointer(posted.type)) scene_.pointer = posted.location;
   // Events posted at the HID tap count as input in the HID system state, as the person's do.
@@ -182,14 +182,16 @@ void SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& event) {
   destination.set("tap", tap);
   log_event(posted, std::move(destination));
   after_posting(posted, scene_.frontmost);
+  return 0;
 }
 
-void SimulatedMac::post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) {
-  if (!event) return;
+std::size_t SimulatedMac::post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) {
+  if (!event) return 0;
   json::Object destination;
   destination.set("pid", pid);
   log_event(event_of(event), std::move(destination));
   after_posting(event_of(event), pid);
+  return 0;
 }
 
 std::optional<std::vector<desktop::DisplayId>> SimulatedMac::active_display_list(
@@ -297,6 +299,11 @@ std::optional<double> SimulatedMac::seconds_since_last_event(std::int32_t, std::
                             std::chrono::duration<double>(scene_.person_idle_seconds));
   }
   return std::chrono::duration<double>(now - *last_input_).count();
+}
+
+// The worst case: every event posted at the HID tap counts.
+bool SimulatedMac::idle_time_counts_own_events() {
+  return true;
 }
 
 bool SimulatedMac::is_secure_event_input_enabled() {

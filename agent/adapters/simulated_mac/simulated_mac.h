@@ -119,8 +119,8 @@ class SimulatedMac final : public desktop::Accessibility,
   void set_unicode_string(const desktop::EventHandle& event, std::u16string_view units) override;
   std::optional<desktop::KeyLayout> copy_key_layout(desktop::KeyLayoutSource source,
                                                     bool command) override;
-  void post(std::uint32_t tap, const desktop::EventHandle& event) override;
-  void post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override;
+  std::size_t post(std::uint32_t tap, const desktop::EventHandle& event) override;
+  std::size_t post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override;
   std::optional<std::vector<desktop::DisplayId>> active_display_list(
       std::uint32_t capacity) override;
   desktop::DisplayId main_display_id() override;
@@ -134,6 +134,7 @@ class SimulatedMac final : public desktop::Accessibility,
   bool preflight_screen_capture_access() override;
   bool is_secure_event_input_enabled() override;
   std::optional<double> seconds_since_last_event(std::int32_t state, std::uint32_t type) override;
+  bool idle_time_counts_own_events() override;
 
   // desktop::Workspace
   std::vector<desktop::ApplicationHandle> running_applications() override;

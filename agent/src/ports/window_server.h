@@ -7,6 +7,7 @@
 // by whoever holds them; failures come back as empty handles or nothing, and the
 // callers decide what they mean.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,10 +89,12 @@ class WindowServer {
   // modifiers, or with the command key alone when `command` (a layout may switch keys
   // while it is held); nothing when the layout has no Unicode layout data.
   virtual std::optional<KeyLayout> copy_key_layout(KeyLayoutSource source, bool command) = 0;
-  // CGEventPost.
-  virtual void post(std::uint32_t tap, const EventHandle& event) = 0;
-  // CGEventPostToPid.
-  virtual void post_to_pid(Pid pid, const EventHandle& event) = 0;
+  // CGEventPost. Gives how many UTF-16 units at the end of the event's attached text
+  // (set_unicode_string) did not arrive: always 0 on a Mac, where posting reports nothing; a
+  // platform that types text key by key may run out of keys for the rest.
+  virtual std::size_t post(std::uint32_t tap, const EventHandle& event) = 0;
+  // CGEventPostToPid; gives what post gives.
+  virtual std::size_t post_to_pid(Pid pid, const EventHandle& event) = 0;
 
   // CGGetActiveDisplayList with room for `capacity` identifiers; nothing on error.
   virtual std::optional<std::vector<DisplayId>> active_display_list(std::uint32_t capacity) = 0;
@@ -122,6 +125,9 @@ class WindowServer {
   // event source state `state`; nothing where the platform cannot tell.
   virtual std::optional<double> seconds_since_last_event(std::int32_t state,
                                                          std::uint32_t type) = 0;
+  // Whether seconds_since_last_event counts the events this process posts too (a Mac's HID
+  // system does); a fact of the platform, no call.
+  virtual bool idle_time_counts_own_events() = 0;
 };
 
 }  // namespace ombrix::desktop

@@ -153,5 +153,163 @@ TEST_F(KeyboardActionsTest, TypedTextArrivesWhole) {
   EXPECT_EQ(received, text_to_type);
 }
 
+// The simulated Mac's window server, except that a text event's characters stop arriving after
+// the first `arriving` of the request, as on a keyboard that runs out of keys for them.
+class KeysRunOut final : public desktop::WindowServer {
+ public:
+  KeysRunOut(desktop::WindowServer& mac, std::size_t arriving) : mac_(mac), arriving_(arriving) {}
+
+  desktop::EventSourceHandle create_event_source(std::int32_t state) override {
+    return mac_.create_event_source(state);
+  }
+  desktop::EventHandle create_mouse_event(const desktop::EventSourceHandle& source,
+                                          std::uint32_t type, desktop::Point location,
+                                          std::uint32_t button) override {
+    return mac_.create_mouse_event(source, type, location, button);
+  }
+  desktop::EventHandle create_scroll_wheel_event(const desktop::EventSourceHandle& source,
+                                                 std::uint32_t unit, std::uint32_t count,
+                                                 std::int32_t w1, std::int32_t w2,
+                                                 std::int32_t w3) override {
+    return mac_.create_scroll_wheel_event(source, unit, count, w1, w2, w3);
+  }
+  desktop::EventHandle create_keyboard_event(const desktop::EventSourceHandle& source,
+                                             std::uint16_t key_code, bool key_down) override {
+    key_down_ = key_down;
+    units_.clear();
+    return mac_.create_keyboard_event(source, key_code, key_down);
+  }
+  void set_integer_field(const desktop::EventHandle& event, std::uint32_t field,
+                         std::int64_t value) override {
+    mac_.set_integer_field(event, field, value);
+  }
+  void set_flags(const desktop::EventHandle& event, std::uint64_t flags) override {
+    mac_.set_flags(event, flags);
+  }
+  void set_location(const desktop::EventHandle& event, desktop::Point location) override {
+    mac_.set_location(event, location);
+  }
+  void set_unicode_string(const desktop::EventHandle& event, std::u16string_view units) override {
+    units_ = units;
+    mac_.set_unicode_string(event, units);
+  }
+  std::optional<desktop::KeyLayout> copy_key_layout(desktop::KeyLayoutSource source,
+                                                    bool command) override {
+    return mac_.copy_key_layout(source, command);
+  }
+  std::size_t post(std::uint32_t tap, const desktop::EventHandle& event) override {
+    mac_.post(tap, event);
+    return undelivered();
+  }
+  std::size_t post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override {
+    mac_.post_to_pid(pid, event);
+    return undelivered();
+  }
+  std::optional<std::vector<desktop::DisplayId>> active_display_list(
+      std::uint32_t capacity) override {
+    return mac_.active_display_list(capacity);
+  }
+  desktop::DisplayId main_display_id() override { return mac_.main_display_id(); }
+  desktop::Rect display_bounds(desktop::DisplayId display) override {
+    return mac_.display_bounds(display);
+  }
+  std::optional<std::uint64_t> display_mode_pixel_width(desktop::DisplayId display) override {
+    return mac_.display_mode_pixel_width(display);
+  }
+  std::optional<desktop::PlatformValue> copy_window_info(std::uint32_t options,
+                                                         desktop::WindowId relative_to) override {
+    return mac_.copy_window_info(options, relative_to);
+  }
+  std::optional<desktop::Rect> rect_from_dictionary(
+      const desktop::PlatformValue& dictionary) override {
+    return mac_.rect_from_dictionary(dictionary);
+  }
+  std::optional<desktop::PlatformValue> copy_session_dictionary() override {
+    return mac_.copy_session_dictionary();
+  }
+  bool preflight_screen_capture_access() override { return mac_.preflight_screen_capture_access(); }
+  bool is_secure_event_input_enabled() override { return mac_.is_secure_event_input_enabled(); }
+  std::optional<double> seconds_since_last_event(std::int32_t state, std::uint32_t type) override {
+    return mac_.seconds_since_last_event(state, type);
+  }
+  bool idle_time_counts_own_events() override { return mac_.idle_time_counts_own_events(); }
+
+ private:
+  // A key press types its text up to the request's last arriving character.
+  std::size_t undelivered() {
+    if (!key_down_) return 0;
+    std::size_t unit = 0;
+    for (; unit < units_.size() && arriving_ > 0; ++unit, --arriving_) {
+      if (units_[unit] >= 0xD800 && units_[unit] < 0xDC00) ++unit;
+    }
+    return units_.size() - unit;
+  }
+
+  desktop::WindowServer& mac_;
+  std::size_t arriving_;
+  bool key_down_ = false;
+  std::u16string units_;
+};
+
+// Typing ends at the first chunk whose characters did not all arrive, and says how many did,
+// counted across lines and surrogate pairs.
+TEST_F(KeyboardActionsTest, TypingEndsWhereCharactersStopArriving) {
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t arriving;
+    std::string answer;
+    Lines events;
+  };
+  const std::string x16 = repeat("x", 16);
+  const Case cases[] = {
+      {"within the second chunk",
+       repeat("x", 40),
+       20,
+       "failed: Only 20 of 40 characters could be typed",
+       {"text '" + x16 + "' down tap0", "text '" + x16 + "' up tap0",
+        "text '" + x16 + "' down tap0", "text '" + x16 + "' up tap0"}},
+      {"the last character of a chunk",
+       repeat("x", 20),
+       15,
+       "failed: Only 15 of 20 characters could be typed",
+       {"text '" + x16 + "' down tap0", "text '" + x16 + "' up tap0"}},
+      {"after a line break",
+       "ab\ncd\nef",
+       3,
+       "failed: Only 4 of 8 characters could be typed",
+       {"text 'ab' down tap0", "text 'ab' up tap0", "key 36 down f0 tap0", "key 36 up f0 tap0",
+        "text 'cd' down tap0", "text 'cd' up tap0"}},
+      {"between emoji",
+       repeat(emoji, 20),
+       10,
+       "failed: Only 10 of 20 characters could be typed",
+       {"text '" + repeat(emoji, 8) + "' down tap0", "text '" + repeat(emoji, 8) + "' up tap0",
+        "text '" + repeat(emoji, 8) + "' down tap0", "text '" + repeat(emoji, 8) + "' up tap0"}},
+      {"none at all",
+       "ab\ncd",
+       0,
+       "failed: Only 0 of 5 characters could be typed",
+       {"text 'ab' down tap0", "text 'ab' up tap0"}},
+      {"all of them",
+       "ab\ncd",
+       4,
+       R"({"typed":5})",
+       {"text 'ab' down tap0", "text 'ab' up tap0", "key 36 down f0 tap0", "key 36 up f0 tap0",
+        "text 'cd' down tap0", "text 'cd' up tap0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(kBaseScene);
+    KeysRunOut keyboard(*mac_, c.arriving);
+    AgentContext running_out{
+        {*mac_, keyboard, *mac_, agent_->capture()}, context().event_source, {}, {}};
+    EXPECT_EQ(text(desktop::type(running_out, TypeCommand{c.text, std::nullopt}, counting_pause())),
+              c.answer);
+    EXPECT_EQ(key_events(), c.events);
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::actions_test

@@ -1,41 +1,82 @@
 // Typing on a real X11 desktop delivers every character, also characters no key of the keymap
 // types, which go out on spare key codes remapped for them; and every remap is undone, so that
 // the spare codes are there again for the next text, the next agent and every other program.
+// Where no spare code is left, the answer says how many characters arrived.
 
 #include <gtest/gtest.h>
 
 // After gtest, whose names Xlib's macros would replace.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop_harness.h"
-#include "json/writer.h"
+#include "json_text.h"
 
 namespace ombrix::test {
 namespace {
 
+using DisplayConnection = std::unique_ptr<Display, int (*)(Display*)>;
+
+DisplayConnection open_display() {
+  return DisplayConnection(XOpenDisplay(nullptr), XCloseDisplay);
+}
+
 // Key codes the X server's keymap maps to no keysym at all.
-int spare_key_codes() {
-  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-  if (!display) return -1;
+std::vector<KeyCode> spare_key_codes(Display* display) {
   int first = 0;
   int last = 0;
-  XDisplayKeycodes(display.get(), &first, &last);
+  XDisplayKeycodes(display, &first, &last);
   int per_code = 0;
   KeySym* map =
-      XGetKeyboardMapping(display.get(), static_cast<KeyCode>(first), last - first + 1, &per_code);
-  if (map == nullptr) return -1;
-  int spare = 0;
-  for (int code = 0; code <= last - first; ++code) {
-    const KeySym* symbols = map + code * per_code;
-    spare += std::all_of(symbols, symbols + per_code, [](KeySym s) { return s == NoSymbol; });
+      XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per_code);
+  if (map == nullptr) return {};
+  std::vector<KeyCode> spare;
+  for (int code = first; code <= last; ++code) {
+    const KeySym* symbols = map + (code - first) * per_code;
+    if (std::all_of(symbols, symbols + per_code, [](KeySym s) { return s == NoSymbol; })) {
+      spare.push_back(static_cast<KeyCode>(code));
+    }
   }
   XFree(map);
   return spare;
 }
+
+int spare_key_code_count() {
+  const DisplayConnection display = open_display();
+  return display ? static_cast<int>(spare_key_codes(display.get()).size()) : -1;
+}
+
+// Every spare key code mapped to a keysym no text needs while it lives, as by a program with
+// key bindings of its own, and given back after.
+class SpareCodesTaken {
+ public:
+  SpareCodesTaken() : display_(open_display()) {
+    if (!display_) return;
+    codes_ = spare_key_codes(display_.get());
+    map_all(XK_VoidSymbol);
+  }
+  ~SpareCodesTaken() { map_all(NoSymbol); }
+  SpareCodesTaken(const SpareCodesTaken&) = delete;
+  SpareCodesTaken& operator=(const SpareCodesTaken&) = delete;
+
+  std::size_t count() const { return codes_.size(); }
+
+ private:
+  void map_all(KeySym keysym) {
+    for (KeyCode code : codes_) XChangeKeyboardMapping(display_.get(), code, 1, &keysym, 1);
+    if (display_) XSync(display_.get(), False);
+  }
+
+  DisplayConnection display_;
+  std::vector<KeyCode> codes_;
+};
 
 // 500 characters: ASCII, and 40 that a US keymap has no key for (more than its spare codes),
 // one of them beyond U+FFFF.
@@ -49,16 +90,38 @@ std::string mixed_text() {
   return text;
 }
 
-// Types the text into a fresh form's field and reads it back through the clipboard (the field's
-// value as the element list shows it is cut at 200 characters).
-std::string typed_and_read_back(DesktopAgent& agent, const std::string& text) {
+// A fresh form whose text field the agent has clicked into; false when it never came up.
+bool click_into_form(DesktopAgent& agent, const LaunchedApp& form) {
+  std::optional<std::string> click_field;
+  agent.state_when([&](const json::Value& state) {
+    if (frontmost_pid(state) != form.pid()) return false;
+    const std::optional<json::Value> field = find_element(state, "TextField", "Text");
+    if (field) click_field = element_request("click", *field, state);
+    return field.has_value();
+  });
+  if (!click_field) return false;
+  agent.result(*click_field);
+  return true;
+}
+
+LaunchedApp typing_form() {
+  return LaunchedApp({"yad", "--form", "--class=Typing", "--title=Typing",
+                      "--geometry=600x160+40+60", "--field=Text", "--button=Done:0"});
+}
+
+// The answer to typing `text` over the field's whole content.
+json::Value type_over_field(DesktopAgent& agent, const std::string& text) {
   agent.result(R"({"cmd":"key","key":"a","modifiers":["control"]})");
-  const json::Value typed = agent.result(R"({"cmd":"type","text":")" + text + R"("})");
-  EXPECT_EQ(number(typed, "typed"), 500);
+  return agent.request(R"({"cmd":"type","text":")" + text + R"("})");
+}
+
+// The field's text read back through the clipboard (the field's value as the element list
+// shows it is cut at 200 characters), once it reads `expected` or after 50 tries.
+std::string read_back(DesktopAgent& agent, const std::string& expected) {
   agent.result(R"({"cmd":"key","key":"a","modifiers":["control"]})");
   agent.result(R"({"cmd":"key","key":"c","modifiers":["control"]})");
   std::string read;
-  for (int attempt = 0; attempt < 50 && read != text; ++attempt) {
+  for (int attempt = 0; attempt < 50 && read != expected; ++attempt) {
     const json::Value answer = agent.request(R"({"cmd":"clipboard"})");
     const json::Value* result = answer.as_object().find("result");
     if (result) read = test::text(*result, "text");
@@ -67,30 +130,57 @@ std::string typed_and_read_back(DesktopAgent& agent, const std::string& text) {
 }
 
 TEST(DesktopTypingTest, EveryCharacterArrivesAndEveryRemapIsUndone) {
-  const int spare_before = spare_key_codes();
+  const int spare_before = spare_key_code_count();
   ASSERT_GT(spare_before, 0) << "the keymap has no spare key code";
   const std::string text = mixed_text();
   for (int agent_process = 0; agent_process < 2; ++agent_process) {
     SCOPED_TRACE("agent " + std::to_string(agent_process + 1));
     DesktopAgent agent;
-    LaunchedApp form({"yad", "--form", "--class=Typing", "--title=Typing",
-                      "--geometry=600x160+40+60", "--field=Text", "--button=Done:0"});
-    std::optional<std::string> click_field;
-    agent.state_when([&](const json::Value& state) {
-      if (frontmost_pid(state) != form.pid()) return false;
-      const std::optional<json::Value> field = find_element(state, "TextField", "Text");
-      if (field) click_field = element_request("click", *field, state);
-      return field.has_value();
-    });
-    ASSERT_TRUE(click_field) << "the form never came up in front";
-    agent.result(*click_field);
+    LaunchedApp form = typing_form();
+    ASSERT_TRUE(click_into_form(agent, form)) << "the form never came up in front";
     for (int round = 0; round < 2; ++round) {
-      const std::string read = typed_and_read_back(agent, text);
+      EXPECT_EQ(number(member(type_over_field(agent, text), "result"), "typed"), 500);
+      const std::string read = read_back(agent, text);
       EXPECT_EQ(read.size(), text.size()) << "round " << round;
       EXPECT_TRUE(read == text) << "round " << round << ": " << read.substr(0, 120);
     }
-    EXPECT_EQ(spare_key_codes(), spare_before) << "a remapped key code was left mapped";
+    EXPECT_EQ(spare_key_code_count(), spare_before) << "a remapped key code was left mapped";
   }
+}
+
+// The Cyrillic letter has no key; the three chunks of 16 UTF-16 units end at p, at 4 and at 9.
+TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersArrived) {
+  const std::string arrives = "abcdefghijklmnopqrstuvwxyz";
+  const std::string whole = arrives + "ж0123456789";
+  std::optional<SpareCodesTaken> taken(std::in_place);
+  ASSERT_GT(taken->count(), 0U) << "the keymap has no spare key code to take";
+  ASSERT_EQ(spare_key_code_count(), 0);
+  DesktopAgent agent;
+  LaunchedApp form = typing_form();
+  ASSERT_TRUE(click_into_form(agent, form)) << "the form never came up in front";
+
+  const json::Value answer = type_over_field(agent, whole);
+  const json::Value* error = answer.as_object().find("error");
+  ASSERT_NE(error, nullptr) << test::text(answer);
+  EXPECT_EQ(text(*error, "code"), "failed");
+  EXPECT_EQ(text(*error, "message"), "Only 26 of 37 characters could be typed");
+  EXPECT_EQ(read_back(agent, arrives), arrives);
+
+  // Once the codes are free again, the same agent types the whole text.
+  taken.reset();
+  EXPECT_EQ(number(member(type_over_field(agent, whole), "result"), "typed"), 37);
+  EXPECT_EQ(read_back(agent, whole), whole);
+}
+
+// A process without a window has nowhere to take the keys.
+TEST(DesktopTypingTest, TypingToAProcessWithoutAWindowSaysNothingArrived) {
+  DesktopAgent agent;
+  const json::Value answer = agent.request(R"({"cmd":"type","text":"ab\ncd","background":{"pid":)" +
+                                           std::to_string(::getpid()) + R"(,"windowId":1}})");
+  const json::Value* error = answer.as_object().find("error");
+  ASSERT_NE(error, nullptr) << test::text(answer);
+  EXPECT_EQ(text(*error, "code"), "failed");
+  EXPECT_EQ(text(*error, "message"), "Only 0 of 5 characters could be typed");
 }
 
 }  // namespace

@@ -170,6 +170,82 @@ TEST(ElementFactsTest, StaticTextWithoutTextTakesItsWordsFromItsName) {
   }
 }
 
+// Qt gives a plain frame (KCalc's result display) the role of a window: inside a window and
+// without children it is static text showing its name and no title; a window keeps its role
+// and title, and a frame with children is not asked for its parent.
+TEST(ElementFactsTest, AChildlessFrameInsideAWindowIsADisplayShowingItsName) {
+  const struct {
+    const char* name;
+    std::int64_t children;
+    AtspiRole parent;
+    AxError children_error;
+    std::vector<Fact> asked;
+    AxError error;
+    std::optional<PlatformValue> role;
+    std::optional<PlatformValue> value;
+    std::optional<PlatformValue> title;
+  } cases[] = {
+      {"a display",
+       0,
+       ATSPI_ROLE_FILLER,
+       kAxSuccess,
+       {Fact::kChildren, Fact::kParentFacts, Fact::kName},
+       kAxSuccess,
+       PlatformValue(std::string("AXStaticText")),
+       PlatformValue(std::string("42")),
+       std::nullopt},
+      {"a window without children",
+       0,
+       ATSPI_ROLE_APPLICATION,
+       kAxSuccess,
+       {Fact::kChildren, Fact::kParentFacts, Fact::kName},
+       kAxSuccess,
+       PlatformValue(std::string("AXWindow")),
+       std::nullopt,
+       PlatformValue(std::string("42"))},
+      {"a frame holding controls",
+       3,
+       ATSPI_ROLE_FILLER,
+       kAxSuccess,
+       {Fact::kChildren, Fact::kName},
+       kAxSuccess,
+       PlatformValue(std::string("AXWindow")),
+       std::nullopt,
+       PlatformValue(std::string("42"))},
+      {"children that timed out",
+       0,
+       ATSPI_ROLE_FILLER,
+       kAxCannotComplete,
+       {Fact::kChildren},
+       kAxCannotComplete,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementFacts facts;
+    facts.role = ATSPI_ROLE_FRAME;
+    mark(facts, Fact::kRole);
+    mark(facts, Fact::kStates);
+    std::vector<Fact> asked;
+    const FactReader reader = [&](Fact fact, ElementFacts& f) {
+      asked.push_back(fact);
+      f.child_count = c.children;
+      f.parent_role = c.parent;
+      f.name = "42";
+      mark(f, fact, fact == Fact::kChildren ? c.children_error : kAxSuccess);
+    };
+    const desktop::AttributeRead role = attribute_from_facts("AXRole", facts, reader);
+    EXPECT_EQ(role.error, c.error);
+    EXPECT_EQ(role.value, c.role);
+    const desktop::AttributeRead value = attribute_from_facts("AXValue", facts, reader);
+    EXPECT_EQ(value.value, c.value);
+    EXPECT_EQ(attribute_from_facts("AXTitle", facts, reader).value, c.title);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
 // Qt gives an item without a shortcut its Alt mnemonic: a shortcut only for a title of the menu
 // bar, whose parent is asked for only then.
 TEST(ElementFactsTest, AQtMnemonicIsAShortcutOnlyInTheMenuBar) {

@@ -1,5 +1,6 @@
 #include "desktop/input/keyboard_actions.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -25,8 +26,9 @@ void post_key_event(const EventPoster& poster, std::uint16_t key_code, bool key_
   deliver_event(poster, std::move(event), process);
 }
 
-void post_text_event(const EventPoster& poster, std::u16string_view chunk, bool key_down,
-                     std::optional<Pid> process) {
+// Gives how many units at the end of `chunk` did not arrive.
+std::size_t post_text_event(const EventPoster& poster, std::u16string_view chunk, bool key_down,
+                            std::optional<Pid> process) {
   EventHandle event =
       poster.window_server.create_keyboard_event(poster.source, kTypingKeyCode, key_down);
   if (event) {
@@ -35,7 +37,7 @@ void post_text_event(const EventPoster& poster, std::u16string_view chunk, bool 
     // under a held Command quits the front application.
     poster.window_server.set_flags(event, 0);
   }
-  deliver_event(poster, std::move(event), process);
+  return deliver_event(poster, std::move(event), process);
 }
 
 }  // namespace
@@ -93,10 +95,18 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
       if (auto refusal = refuse_keystrokes_under_secure_input(context)) {
         return std::move(*refusal);
       }
-      post_text_event(poster, chunk, true, process);
+      // The text goes in with the key press.
+      const std::size_t undelivered =
+          std::min(post_text_event(poster, chunk, true, process), chunk.size());
       post_text_event(poster, chunk, false, process);
-      typed += count_scalar_values(chunk);
+      typed += count_scalar_values(chunk.substr(0, chunk.size() - undelivered));
       report_progress(context, typed, total);
+      // What followed a lost character would land out of place: typing ends at the first.
+      if (undelivered > 0) {
+        return AgentError{ErrorCode::kFailed, "Only " + std::to_string(typed) + " of " +
+                                                  std::to_string(total) +
+                                                  " characters could be typed"};
+      }
     }
   }
   json::Object result;

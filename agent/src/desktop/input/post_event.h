@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -29,9 +30,10 @@ EventPoster poster_for(AgentContext& context, const EventPause& pause);
 std::optional<Pid> background_process(const std::optional<WindowTarget>& background);
 
 // Delivers `event` to `process` when given, otherwise at the HID tap, then
-// pauses and releases it. An empty event (its creation failed) is skipped
-// without a pause.
-void deliver_event(const EventPoster& poster, EventHandle event, std::optional<Pid> process);
+// pauses and releases it; gives how many units at the end of its attached text
+// did not arrive. An empty event (its creation failed) is skipped without a
+// pause.
+std::size_t deliver_event(const EventPoster& poster, EventHandle event, std::optional<Pid> process);
 
 // The one way a pointer or scroll event leaves the agent: with a background
 // target the event names the target's window and goes to its process only.
