@@ -18,14 +18,8 @@
 namespace ombrix::linux_desktop {
 namespace {
 
-struct ShareableApp {
-  desktop::Pid pid = 0;
-  std::optional<std::string> bundle_id;
-};
-
 struct Content {
   std::vector<XDisplayArea> displays;
-  std::vector<ShareableApp> applications;
 };
 
 struct Filter {
@@ -189,13 +183,7 @@ LinuxScreenCapture::LinuxScreenCapture(XConnection& x, LinuxWorkspace& workspace
 LinuxScreenCapture::~LinuxScreenCapture() = default;
 
 void LinuxScreenCapture::get_shareable_content(bool, bool, desktop::ContentCompletion completion) {
-  Content content;
-  content.displays = x_displays(x_);
-  for (const desktop::ApplicationHandle& app : workspace_.running_applications()) {
-    content.applications.push_back(
-        {workspace_.process_identifier(app), workspace_.bundle_identifier(app)});
-  }
-  completion(box_handle<desktop::ShareableContentHandle>(std::move(content)), std::nullopt);
+  completion(box_handle<desktop::ShareableContentHandle>(Content{x_displays(x_)}), std::nullopt);
 }
 
 std::vector<desktop::ShareableDisplay> LinuxScreenCapture::displays(
@@ -209,14 +197,15 @@ std::vector<desktop::ShareableDisplay> LinuxScreenCapture::displays(
   return displays;
 }
 
+// Read when asked for, which a capture with no application to leave out never does.
 std::vector<desktop::ShareableApplication> LinuxScreenCapture::applications(
     const desktop::ShareableContentHandle& handle) {
   std::vector<desktop::ShareableApplication> applications;
-  if (const Content* content = unbox<Content>(handle)) {
-    for (const ShareableApp& app : content->applications) {
-      applications.push_back(
-          {app.bundle_id, box_handle<desktop::CaptureApplicationHandle>(app.pid)});
-    }
+  if (!unbox<Content>(handle)) return applications;
+  for (const desktop::ApplicationHandle& app : workspace_.running_applications()) {
+    applications.push_back(
+        {workspace_.bundle_identifier(app),
+         box_handle<desktop::CaptureApplicationHandle>(workspace_.process_identifier(app))});
   }
   return applications;
 }

@@ -14,8 +14,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,8 +55,7 @@ class SharedGrab {
                              static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
                              &segment_, width_, height_);
     if (!image_) return;
-    segment_.shmid = shmget(IPC_PRIVATE,
-                            static_cast<std::size_t>(image_->bytes_per_line) * height_,
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height_,
                             IPC_CREAT | 0600);
     segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
     segment_.readOnly = False;
@@ -156,8 +155,7 @@ void BM_StateScreenshotAgainstFloor(benchmark::State& state) {
       XCloseDisplay(display);
       return;
     }
-    const ombrix::json::Object& screenshot =
-        answer->as_object().find("screenshot")->as_object();
+    const ombrix::json::Object& screenshot = answer->as_object().find("screenshot")->as_object();
     const auto width = static_cast<unsigned>(screenshot.find("width")->as_unsigned());
     const auto height = static_cast<unsigned>(screenshot.find("height")->as_unsigned());
     // The floor encodes a picture of the answer's size: the grab itself, or every n-th pixel
