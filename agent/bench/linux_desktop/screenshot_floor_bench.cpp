@@ -5,7 +5,8 @@
 // session has (scripts/linux-session
 // --screen 2560x1600 for a screen the answer scales to 1280 pixels); "ratio" is the state's wall
 // time over the floor's. "without_screenshot_ms" is the same state without its screenshot,
-// taken in turn with the others: what the state reads besides the picture.
+// taken in turn with the others: what the state reads besides the picture; "screenshot_ratio"
+// is the difference of the two over the floor.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -209,6 +210,7 @@ void BM_StateScreenshotAgainstFloor(benchmark::State& state) {
     state.counters["state_ms"] = ms(in_state);
     state.counters["floor_ms"] = ms(in_floor);
     state.counters["without_screenshot_ms"] = ms(in_bare);
+    state.counters["screenshot_ratio"] = (ms(in_state) - ms(in_bare)) / ms(in_floor);
     state.counters["ratio"] = ms(in_state) / ms(in_floor);
   }
   XCloseDisplay(display);
