@@ -56,6 +56,7 @@ inline constexpr WindowId kNullWindowId = 0;
 // nothing; a platform that types text key by key may run out of keys for the rest of a text,
 // or find no way to a process.
 struct Undelivered {
+  // Nothing of the event arrived.
   bool whole_event = false;
   // The UTF-16 units at the end of the event's attached text (set_unicode_string) that did not
   // arrive; all of them when the whole event did not.
