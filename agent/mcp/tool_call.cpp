@@ -84,8 +84,8 @@ const std::string* image_data(const json::Value& answer) {
 }
 
 // The longest side of a state result's screenshot; 0 without one.
-double screenshot_edge(const json::Value& result) {
-  const json::Value* shot = result.is_object() ? result.as_object().find("screenshot") : nullptr;
+double screenshot_edge(const json::Object& result) {
+  const json::Value* shot = result.find("screenshot");
   if (shot == nullptr || !shot->is_object()) return 0;
   const json::Value* width = shot->as_object().find("width");
   const json::Value* height = shot->as_object().find("height");
@@ -108,29 +108,41 @@ std::size_t compact_size(const json::Value& value) {
   return sink.size;
 }
 
-// Runs the command; a state result with a screenshot that would make it larger than
-// kMaxResultBytes is taken again with the JPEG quality halved down to kLowestQuality, then with
-// the longest side halved down to kSmallestEdge. Nothing else can be made smaller.
+// For a state result whose screenshot makes the tool result larger than kMaxResultBytes: the
+// JPEG quality halved down to kLowestQuality, then the longest side halved down to
+// kSmallestEdge. Nothing else can be made smaller.
+std::optional<ScreenshotSettings> smaller_screenshot(const json::Object& result,
+                                                     const ScreenshotSettings& taken,
+                                                     std::string_view tool,
+                                                     const ToolCallSettings& settings) {
+  const json::Value answer = success(json::Value(result), tool, settings);
+  const std::string* image = image_data(answer);
+  if (image == nullptr) return std::nullopt;
+  const std::size_t size = compact_size(answer);
+  if (size <= kMaxResultBytes || size - image->size() > kMaxResultBytes) return std::nullopt;
+  if (taken.quality > kLowestQuality) {
+    return ScreenshotSettings{std::max(kLowestQuality, taken.quality / 2), taken.max_edge};
+  }
+  // No larger than asked for, so that halving ends even where a picture came out larger.
+  const double edge = std::min(screenshot_edge(result), taken.max_edge);
+  if (edge > kSmallestEdge) {
+    return ScreenshotSettings{taken.quality, std::max(kSmallestEdge, std::floor(edge / 2))};
+  }
+  return std::nullopt;
+}
+
+// Runs the command; a state takes its screenshot again, smaller, while the result is too large.
 json::Value within_result_limit(Command command, std::string_view tool, const Dispatch& dispatch,
                                 const ToolCallSettings& settings) {
-  for (;;) {
-    Outcome outcome = run_command(command, dispatch);
-    if (!outcome.ok()) return failure(outcome.error());
-    auto* state = std::get_if<StateCommand>(&command);
-    const double edge = state != nullptr ? screenshot_edge(*outcome) : 0;
-    json::Value answer = success(std::move(outcome).value(), tool, settings);
-    const std::string* image = state != nullptr ? image_data(answer) : nullptr;
-    if (image == nullptr) return answer;
-    const std::size_t size = compact_size(answer);
-    if (size <= kMaxResultBytes || size - image->size() > kMaxResultBytes) return answer;
-    if (state->quality > kLowestQuality) {
-      state->quality = std::max(kLowestQuality, state->quality / 2);
-    } else if (edge > kSmallestEdge) {
-      state->max_edge = std::max(kSmallestEdge, std::floor(edge / 2));
-    } else {
-      return answer;
-    }
+  if (auto* state = std::get_if<StateCommand>(&command)) {
+    state->retake.next = [tool, &settings](const json::Object& result,
+                                           const ScreenshotSettings& taken) {
+      return smaller_screenshot(result, taken, tool, settings);
+    };
   }
+  Outcome outcome = run_command(std::move(command), dispatch);
+  if (!outcome.ok()) return failure(outcome.error());
+  return success(std::move(outcome).value(), tool, settings);
 }
 
 const Argument* offered_argument(const Tool& tool, std::string_view member) {

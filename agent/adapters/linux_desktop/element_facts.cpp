@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapters/linux_desktop/atspi_element.h"
 #include "adapters/linux_desktop/menu_shortcut.h"
 #include "ports/ax_names.h"
 
@@ -29,13 +30,31 @@ AttributeRead text_or_nothing(const std::string& text) {
   return {kAxSuccess, PlatformValue(text)};
 }
 
+// Qt gives a plain QFrame the role of a window. Inside a window, one without children of its own
+// draws what it shows and names it (KCalc's result display): text that shows its name, as a
+// calculator's display is static text on a Mac. Its parent is asked for only then.
+bool is_display_frame(ElementFacts& facts, const FactReader& reader, desktop::AxError& error) {
+  if (facts.role != ATSPI_ROLE_FRAME) return false;
+  if ((error = need(Fact::kChildren, facts, reader)) || facts.child_count > 0) return false;
+  if ((error = need(Fact::kParentFacts, facts, reader))) return false;
+  return facts.parent_role != ATSPI_ROLE_APPLICATION;
+}
+
 // The role needs the states for fields and combo boxes; both are read together.
 std::optional<AxRole> role_of(ElementFacts& facts, const FactReader& reader,
                               desktop::AxError& error) {
   error = need(Fact::kRole, facts, reader);
   if (error == kAxSuccess) error = need(Fact::kStates, facts, reader);
   if (error != kAxSuccess) return std::nullopt;
+  if (is_display_frame(facts, reader, error)) return AxRole{"AXStaticText", ""};
+  if (error != kAxSuccess) return std::nullopt;
   return ax_role(facts.role, facts.states);
+}
+
+// Static text whose words the toolkit gives only as its name.
+AttributeRead name_as_value(ElementFacts& facts, const FactReader& reader) {
+  if (auto unnamed = need(Fact::kName, facts, reader)) return {unnamed, std::nullopt};
+  return {kAxSuccess, PlatformValue(facts.name)};
 }
 
 // A text of several lines, which a toolkit may give in full though it scrolls.
@@ -56,14 +75,16 @@ AttributeRead value_of(ElementFacts& facts, const FactReader& reader) {
   desktop::AxError error = kAxSuccess;
   const std::optional<AxRole> role = role_of(facts, reader, error);
   if (!role) return {error, std::nullopt};
+  if (facts.role == ATSPI_ROLE_FRAME && role->role == "AXStaticText") {
+    return name_as_value(facts, reader);
+  }
   if (const std::optional<Fact> fact = value_fact(facts.role, facts.states)) {
     const desktop::AxError failed = need(*fact, facts, reader);
     if (*fact == Fact::kText && role->role == "AXStaticText" &&
         failed != desktop::kAxCannotComplete && (failed != kAxSuccess || facts.text.empty())) {
-      // Swing's labels and table cells, Qt's displays: words given only as the name, with no
+      // Swing's labels and table cells, Qt's labels: words given only as the name, with no
       // text (or no Text interface) behind them.
-      if (auto unnamed = need(Fact::kName, facts, reader)) return {unnamed, std::nullopt};
-      return {kAxSuccess, PlatformValue(facts.name)};
+      return name_as_value(facts, reader);
     }
     if (failed) return {failed, std::nullopt};
     if (*fact == Fact::kText) return {kAxSuccess, PlatformValue(readable_text(facts.text))};
@@ -134,6 +155,13 @@ std::vector<Fact> facts_for(std::string_view attribute) {
   if (attribute == desktop::ax_attribute::kChildren)
     return {Fact::kRole, Fact::kStates, Fact::kChildren};
   return {};
+}
+
+bool shows_children(const ElementFacts& facts) {
+  // The state's walk goes no further than what shows; `menu` reads closed menus through the
+  // menu bar, as a Mac's menu bar gives them.
+  return is_shown(facts.role, facts.states, facts.habits.marks_showing) ||
+         (facts.through_menu_bar && is_menu_role(facts.role));
 }
 
 std::optional<Fact> value_fact(AtspiRole role, StateBits states) {
@@ -237,8 +265,7 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
   if (attribute == desktop::ax_attribute::kChildren) {
     if (!role_of(facts, reader, error)) return {error, std::nullopt};
     if ((error = need(Fact::kChildren, facts, reader))) return {error, std::nullopt};
-    bool on_screen =
-        is_shown(facts.role, facts.states, facts.habits.marks_showing) || is_menu_role(facts.role);
+    bool on_screen = shows_children(facts);
     if (facts.role == ATSPI_ROLE_MENU_BAR && has_state(facts.states, ATSPI_STATE_SHOWING)) {
       // LibreOffice keeps a menu bar of its own beside GTK's, marked showing but without area:
       // its titles are drawn nowhere.
@@ -246,7 +273,11 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
       on_screen = facts.extents.width > 0 && facts.extents.height > 0;
     }
     desktop::PlatformArray children;
-    if (on_screen) children.assign(facts.children.begin(), facts.children.end());
+    if (on_screen) {
+      for (const desktop::ElementHandle& child : facts.children) {
+        children.emplace_back(facts.through_menu_bar ? through_menu_bar(child) : child);
+      }
+    }
     return {kAxSuccess, PlatformValue(std::move(children))};
   }
   return {kAxAttributeUnsupported, std::nullopt};

@@ -358,10 +358,18 @@ bool LinuxWindowServer::is_secure_event_input_enabled() {
   return false;
 }
 
-// Not read yet: telling the person's devices from XTEST's needs XInput2 raw events, listened
-// to for the session's whole length.
+// The hardware's input of any type: XTEST's devices, the agent's among them, do not count.
 std::optional<double> LinuxWindowServer::seconds_since_last_event(std::int32_t, std::uint32_t) {
-  return std::nullopt;
+  if (!hardware_input_opened_) {
+    hardware_input_ = XHardwareInput::open();
+    hardware_input_opened_ = true;
+  }
+  if (!hardware_input_) return std::nullopt;
+  return hardware_input_->seconds_since_last_input();
+}
+
+bool LinuxWindowServer::idle_time_counts_own_events() {
+  return false;
 }
 
 }  // namespace ombrix::linux_desktop

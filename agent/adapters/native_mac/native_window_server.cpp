@@ -197,4 +197,9 @@ std::optional<double> NativeWindowServer::seconds_since_last_event(std::int32_t 
                                                 static_cast<CGEventType>(type));
 }
 
+// The HID system's idle time starts again with every event posted at the HID tap.
+bool NativeWindowServer::idle_time_counts_own_events() {
+  return true;
+}
+
 }  // namespace ombrix::mac

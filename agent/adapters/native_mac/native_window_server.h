@@ -45,6 +45,7 @@ class NativeWindowServer final : public desktop::WindowServer {
   bool preflight_screen_capture_access() override;
   bool is_secure_event_input_enabled() override;
   std::optional<double> seconds_since_last_event(std::int32_t state, std::uint32_t type) override;
+  bool idle_time_counts_own_events() override;
 };
 
 }  // namespace ombrix::mac

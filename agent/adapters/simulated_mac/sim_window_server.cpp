@@ -302,6 +302,11 @@ std::optional<double> SimulatedMac::seconds_since_last_event(std::int32_t, std::
   return std::chrono::duration<double>(now - *last_input_).count();
 }
 
+// The worst case: every event posted at the HID tap counts.
+bool SimulatedMac::idle_time_counts_own_events() {
+  return true;
+}
+
 bool SimulatedMac::is_secure_event_input_enabled() {
   apply_timed_changes();
   return scene_.secure_input;

@@ -3,10 +3,11 @@
 // most time in, each measured alone on the same picture: drawing the display,
 // JPEG encoding, and Base64 plus writing the answer; and the cost of marks on a
 // state command listing 300 elements, drawn on its screen as a real one shows
-// them, with what they cost the encoder alone.
+// them, and its two parts alone: drawing the marks and encoding the marked picture.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -211,8 +212,6 @@ void BM_EncodeJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
 
-// The same picture with the crowded state's marks drawn on it once, then encoded: next to
-// BM_EncodeJpeg, what the marks cost the encoder alone, drawing left out.
 // The numbers and frames of a state answer's elements.
 std::vector<desktop::ListedElement> listed_in(const json::Value& result) {
   std::vector<desktop::ListedElement> listed;
@@ -228,6 +227,9 @@ std::vector<desktop::ListedElement> listed_in(const json::Value& result) {
   return listed;
 }
 
+// What a marked state adds, in its two parts, on the crowded state's picture: drawing its marks
+// ("draw_ms") and encoding the marked picture against the same picture unmarked ("ratio" of
+// the encodings, alternated in each iteration).
 void BM_EncodeMarkedJpeg(benchmark::State& state) {
   Fixture crowded(crowded_scene());
   StateCommand listing;
@@ -237,12 +239,33 @@ void BM_EncodeMarkedJpeg(benchmark::State& state) {
     state.SkipWithError(outcome.error().message.c_str());
     return;
   }
-  sim::RgbImage image = Fixture::render(crowded_buttons());
+  const sim::RgbImage plain = Fixture::render(crowded_buttons());
   const auto marks =
-      desktop::element_marks(listed_in(*outcome), {0, 0, 1280, 800}, image.width, image.height);
-  desktop::draw_marks(desktop::PixelView::of(image), marks, {});
-  encode_each_iteration(state, image);
+      desktop::element_marks(listed_in(*outcome), {0, 0, 1280, 800}, plain.width, plain.height);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration drawing{}, marked_encoding{}, plain_encoding{};
+  std::size_t marked_bytes = 0, plain_bytes = 0;
+  for (auto _ : state) {
+    sim::RgbImage image = plain;
+    const auto start = Clock::now();
+    desktop::draw_marks(desktop::PixelView::of(image), marks, {});
+    const auto drawn = Clock::now();
+    marked_bytes = sim::encode_jpeg(image, 0.7).value_or(std::vector<std::uint8_t>{}).size();
+    const auto marked = Clock::now();
+    plain_bytes = sim::encode_jpeg(plain, 0.7).value_or(std::vector<std::uint8_t>{}).size();
+    drawing += drawn - start;
+    marked_encoding += marked - drawn;
+    plain_encoding += Clock::now() - marked;
+  }
+  const auto ms = [&](Clock::duration spent) {
+    return std::chrono::duration<double, std::milli>(spent).count() /
+           static_cast<double>(state.iterations());
+  };
   state.counters["marks"] = static_cast<double>(marks.size());
+  state.counters["draw_ms"] = ms(drawing);
+  state.counters["ratio"] = ms(marked_encoding) / ms(plain_encoding);
+  state.counters["jpeg_bytes"] = static_cast<double>(marked_bytes);
+  state.counters["plain_jpeg_bytes"] = static_cast<double>(plain_bytes);
 }
 BENCHMARK(BM_EncodeMarkedJpeg)->Unit(benchmark::kMillisecond);
 

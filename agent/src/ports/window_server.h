@@ -134,6 +134,9 @@ class WindowServer {
   // event source state `state`; nothing where the platform cannot tell.
   virtual std::optional<double> seconds_since_last_event(std::int32_t state,
                                                          std::uint32_t type) = 0;
+  // Whether seconds_since_last_event counts the events this process posts too (a Mac's HID
+  // system does); a fact of the platform, no call.
+  virtual bool idle_time_counts_own_events() = 0;
 };
 
 }  // namespace ombrix::desktop

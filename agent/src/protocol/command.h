@@ -3,11 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "json/value.h"
 
 namespace ombrix {
 
@@ -76,6 +79,26 @@ struct PermissionsCommand {
   bool operator==(const PermissionsCommand&) const = default;
 };
 
+// The JPEG quality and longest side a state's screenshot is taken at.
+struct ScreenshotSettings {
+  double quality = 0.0;
+  double max_edge = 0.0;
+
+  bool operator==(const ScreenshotSettings&) const = default;
+};
+
+// Asked by a state once its result is whole, by a caller that limits a result's size (ombrix-mcp):
+// given the result and the settings its screenshot was taken at, nothing when the result will do,
+// else the settings to take the screenshot at instead. No member of the request: never decoded,
+// and no part of a command's equality.
+struct ScreenshotRetake {
+  std::function<std::optional<ScreenshotSettings>(const json::Object& result,
+                                                  const ScreenshotSettings& taken)>
+      next;
+
+  bool operator==(const ScreenshotRetake&) const { return true; }
+};
+
 struct StateCommand {
   bool screenshot = true;
   bool elements = true;
@@ -88,6 +111,7 @@ struct StateCommand {
   bool marks = false;
   // Only this rectangle of the display, in global screen points, up to its native pixels.
   std::optional<RegionRect> region;
+  ScreenshotRetake retake;
 
   bool operator==(const StateCommand&) const = default;
 };

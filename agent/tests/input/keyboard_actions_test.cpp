@@ -233,6 +233,7 @@ class KeysRunOut final : public desktop::WindowServer {
   std::optional<double> seconds_since_last_event(std::int32_t state, std::uint32_t type) override {
     return mac_.seconds_since_last_event(state, type);
   }
+  bool idle_time_counts_own_events() override { return mac_.idle_time_counts_own_events(); }
 
  private:
   desktop::Undelivered undelivered() {

@@ -170,6 +170,82 @@ TEST(ElementFactsTest, StaticTextWithoutTextTakesItsWordsFromItsName) {
   }
 }
 
+// Qt gives a plain frame (KCalc's result display) the role of a window: inside a window and
+// without children it is static text showing its name and no title; a window keeps its role
+// and title, and a frame with children is not asked for its parent.
+TEST(ElementFactsTest, AChildlessFrameInsideAWindowIsADisplayShowingItsName) {
+  const struct {
+    const char* name;
+    std::int64_t children;
+    AtspiRole parent;
+    AxError children_error;
+    std::vector<Fact> asked;
+    AxError error;
+    std::optional<PlatformValue> role;
+    std::optional<PlatformValue> value;
+    std::optional<PlatformValue> title;
+  } cases[] = {
+      {"a display",
+       0,
+       ATSPI_ROLE_FILLER,
+       kAxSuccess,
+       {Fact::kChildren, Fact::kParentFacts, Fact::kName},
+       kAxSuccess,
+       PlatformValue(std::string("AXStaticText")),
+       PlatformValue(std::string("42")),
+       std::nullopt},
+      {"a window without children",
+       0,
+       ATSPI_ROLE_APPLICATION,
+       kAxSuccess,
+       {Fact::kChildren, Fact::kParentFacts, Fact::kName},
+       kAxSuccess,
+       PlatformValue(std::string("AXWindow")),
+       std::nullopt,
+       PlatformValue(std::string("42"))},
+      {"a frame holding controls",
+       3,
+       ATSPI_ROLE_FILLER,
+       kAxSuccess,
+       {Fact::kChildren, Fact::kName},
+       kAxSuccess,
+       PlatformValue(std::string("AXWindow")),
+       std::nullopt,
+       PlatformValue(std::string("42"))},
+      {"children that timed out",
+       0,
+       ATSPI_ROLE_FILLER,
+       kAxCannotComplete,
+       {Fact::kChildren},
+       kAxCannotComplete,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementFacts facts;
+    facts.role = ATSPI_ROLE_FRAME;
+    mark(facts, Fact::kRole);
+    mark(facts, Fact::kStates);
+    std::vector<Fact> asked;
+    const FactReader reader = [&](Fact fact, ElementFacts& f) {
+      asked.push_back(fact);
+      f.child_count = c.children;
+      f.parent_role = c.parent;
+      f.name = "42";
+      mark(f, fact, fact == Fact::kChildren ? c.children_error : kAxSuccess);
+    };
+    const desktop::AttributeRead role = attribute_from_facts("AXRole", facts, reader);
+    EXPECT_EQ(role.error, c.error);
+    EXPECT_EQ(role.value, c.role);
+    const desktop::AttributeRead value = attribute_from_facts("AXValue", facts, reader);
+    EXPECT_EQ(value.value, c.value);
+    EXPECT_EQ(attribute_from_facts("AXTitle", facts, reader).value, c.title);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
 // Qt gives an item without a shortcut its Alt mnemonic: a shortcut only for a title of the menu
 // bar, whose parent is asked for only then.
 TEST(ElementFactsTest, AQtMnemonicIsAShortcutOnlyInTheMenuBar) {
@@ -290,6 +366,7 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     desktop::Size size;
     std::size_t children;
     AtspiRole role;
+    bool through_menu_bar = false;
   } cases[] = {
       {"showing",
        bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE),
@@ -307,12 +384,30 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
        1,
        ATSPI_ROLE_PUSH_BUTTON},
       {"GTK 4, hidden", 0, {false, false, 100, 50}, {110, 70}, {0, 0}, 0, ATSPI_ROLE_PUSH_BUTTON},
-      // A closed submenu's items are there to be read, as the Mac's are, though not on screen.
-      {"a closed submenu", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 1, ATSPI_ROLE_MENU},
+      // A closed submenu's items are not on screen: the state's walk goes no further.
+      {"a closed submenu", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 0, ATSPI_ROLE_MENU},
+      // Read through the menu bar, they are there to be read, as the Mac's are.
+      {"a closed submenu through the menu bar",
+       bit(ATSPI_STATE_VISIBLE),
+       {},
+       {10, 20},
+       {0, 0},
+       1,
+       ATSPI_ROLE_MENU,
+       true},
+      {"a hidden button through the menu bar",
+       bit(ATSPI_STATE_VISIBLE),
+       {},
+       {10, 20},
+       {0, 0},
+       0,
+       ATSPI_ROLE_PUSH_BUTTON,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ElementFacts facts;
+    facts.through_menu_bar = c.through_menu_bar;
     facts.habits = c.habits;
     facts.role = c.role;
     facts.states = c.states;
@@ -332,12 +427,18 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     EXPECT_EQ(children.value->array()->size(), c.children);
   }
   // LibreOffice's own menu bar beside GTK's is marked showing but has no area: its titles are
-  // drawn nowhere, while a hidden menu bar's items are still there to be read.
-  for (const auto& [states, height, children] :
-       {std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 0.0, std::size_t{0}},
-        std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 25.0, std::size_t{11}},
-        std::tuple{StateBits{0}, 0.0, std::size_t{11}}}) {
+  // drawn nowhere, while a hidden menu bar's items (Firefox's) are there to be read for `menu`,
+  // though not on screen.
+  constexpr StateBits kShowing = bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE);
+  for (const auto& [states, height, through_menu_bar, children] :
+       {std::tuple{kShowing, 0.0, false, std::size_t{0}},
+        std::tuple{kShowing, 0.0, true, std::size_t{0}},
+        std::tuple{kShowing, 25.0, false, std::size_t{11}},
+        std::tuple{kShowing, 25.0, true, std::size_t{11}},
+        std::tuple{StateBits{0}, 0.0, false, std::size_t{0}},
+        std::tuple{StateBits{0}, 0.0, true, std::size_t{11}}}) {
     ElementFacts bar;
+    bar.through_menu_bar = through_menu_bar;
     bar.role = ATSPI_ROLE_MENU_BAR;
     bar.states = states;
     bar.extents = {5, 23, 1270, height};
@@ -346,7 +447,8 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     const desktop::AttributeRead read =
         attribute_from_facts("AXChildren", bar, [](Fact, ElementFacts&) {});
     ASSERT_TRUE(read.value && read.value->array());
-    EXPECT_EQ(read.value->array()->size(), children) << "height " << height;
+    EXPECT_EQ(read.value->array()->size(), children)
+        << "height " << height << (through_menu_bar ? ", through the menu bar" : "");
   }
 }
 

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/safeguards/password_managers.h"
+#include "dispatch.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "mcp/tool_catalogue.h"
 #include "protocol/command_members.h"
 #include "recording_dispatch.h"
+#include "simulated_agent.h"
 
 namespace ombrix::mcp {
 namespace {
@@ -236,25 +239,36 @@ TEST(ToolCall, StateScreenshotBecomesAnImageBlockAndTheTextAloneCarriesTheRest) 
 }
 
 // A state whose screenshot weighs `bytes(quality, edge)` in Base64, beside `text` bytes of
-// elements; records the quality and longest side of each state asked for.
+// elements; records the quality and longest side of each screenshot taken, again at each
+// setting the retake asks for, as a state does.
 struct WeighedScreenshots {
   std::function<std::size_t(double quality, double edge)> bytes;
   std::size_t text = 0;
   std::vector<std::pair<double, double>> asked = {};
 
+  json::Object state_at(const ScreenshotSettings& taken) const {
+    json::Object screenshot;
+    screenshot.set("b64", std::string(bytes(taken.quality, taken.max_edge), 'A'));
+    screenshot.set("mimeType", "image/jpeg");
+    screenshot.set("width", taken.max_edge);
+    screenshot.set("height", std::floor(taken.max_edge * 0.625));
+    json::Object result;
+    result.set("screenshot", std::move(screenshot));
+    result.set("elements", std::string(text, 'e'));
+    return result;
+  }
+
   std::size_t result_size(std::string_view arguments) {
     const Dispatch dispatch = [this](Command command) -> Outcome {
       const auto& state = std::get<StateCommand>(command);
-      asked.emplace_back(state.quality, state.max_edge);
-      json::Object screenshot;
-      screenshot.set("b64", std::string(bytes(state.quality, state.max_edge), 'A'));
-      screenshot.set("mimeType", "image/jpeg");
-      screenshot.set("width", state.max_edge);
-      screenshot.set("height", std::floor(state.max_edge * 0.625));
-      json::Object result;
-      result.set("screenshot", std::move(screenshot));
-      result.set("elements", std::string(text, 'e'));
-      return json::Value(std::move(result));
+      ScreenshotSettings taken{state.quality, state.max_edge};
+      for (;;) {
+        asked.emplace_back(taken.quality, taken.max_edge);
+        json::Object result = state_at(taken);
+        const std::optional<ScreenshotSettings> next = state.retake.next(result, taken);
+        if (!next) return json::Value(std::move(result));
+        taken = *next;
+      }
     };
     const std::vector<std::string> none;
     auto called =
@@ -295,6 +309,91 @@ TEST(ToolCall, AStateOverTheResultLimitIsTakenAgainWithASmallerScreenshot) {
   WeighedScreenshots many{[](double, double) { return std::size_t{1000}; }, kMaxResultBytes};
   EXPECT_GT(many.result_size("{}"), kMaxResultBytes);
   EXPECT_EQ(many.asked, (Asked{{0.7, 1280}}));
+}
+
+// A 1280 x 800 display filled by Editor's window with a few buttons; behind it, out of sight,
+// Notes' window, whose title of `ballast` bytes brings the answer near the limit; Vault, a
+// password manager that quit, still shows a window the capture cannot leave out.
+std::string ballast_scene(std::size_t ballast) {
+  std::string buttons;
+  for (int i = 0; i < 40; ++i) {
+    buttons += std::string(i == 0 ? "" : ",") +
+               R"({"attributes": {"AXRole": "AXButton", "AXTitle": "B)" + std::to_string(i) +
+               R"(", "AXPosition": {"point": [)" + std::to_string(i % 8 * 150 + 20) + "," +
+               std::to_string(i / 8 * 140 + 60) + R"(]}, "AXSize": {"size": [120, 40]}}})";
+  }
+  return R"({
+  "displays": [{"id": 1, "bounds": [0, 0, 1280, 800], "pixelWidth": 1280, "main": true}],
+  "windows": [
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 30, "kCGWindowNumber": 103,
+     "kCGWindowBounds": {"X": 600, "Y": 400, "Width": 300, "Height": 200}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 101,
+     "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 1280, "Height": 800}},
+    {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 20, "kCGWindowNumber": 102,
+     "kCGWindowName": ")" +
+         std::string(ballast, 'x') + R"(",
+     "kCGWindowBounds": {"X": 0, "Y": 0, "Width": 1280, "Height": 800}}],
+  "apps": [
+    {"pid": 10, "name": "Editor", "bundleId": "com.editor", "ax": {"attributes": {
+      "AXChildren": [)" +
+         buttons + R"(]}}},
+    {"pid": 20, "name": "Notes", "bundleId": "com.notes"},
+    {"pid": 30, "name": "Vault", "bundleId": "com.pm", "terminated": true}],
+  "frontmost": 10})";
+}
+
+// State tool calls on a fresh simulated Mac.
+struct SimulatedCalls {
+  ombrix::test::SimulatedAgent agent;
+  explicit SimulatedCalls(std::size_t ballast) : agent(ballast_scene(ballast)) {
+    desktop::configure(agent.context(), {"com.pm"});
+  }
+  std::string state(const ScreenshotSettings& settings) {
+    const Dispatch serve = [this](Command command) {
+      return ombrix::dispatch(agent.context(), std::move(command));
+    };
+    const std::string params = R"({"name":"state","arguments":{"quality":)" +
+                               std::to_string(settings.quality) + R"(,"maxEdge":)" +
+                               std::to_string(settings.max_edge) + "}}";
+    auto called = call_tool(*json::parse(params), serve, ToolCallSettings{kPasswordManagers, true});
+    return json::to_compact_string(std::get<json::Value>(called));
+  }
+};
+
+// A smaller screenshot is the picture the state has, encoded again at a lower quality, and for a
+// smaller size a new capture, marked and painted over again; the screen is read once. The answer
+// is the one asked for at the settings it ends at.
+TEST(ToolCall, AStateOverTheResultLimitReadsTheScreenOnceAndCapturesOncePerSize) {
+  // The settings a state too large at the tool's defaults is taken at, in turn.
+  const ScreenshotSettings steps[] = {{0.7, 1280}, {0.35, 1280}, {0.175, 1280},
+                                      {0.1, 1280}, {0.1, 640},   {0.1, 320}};
+  const std::pair<std::size_t, std::uint64_t> ends[] = {{0, 1}, {1, 1}, {4, 2}, {5, 3}};
+  for (const auto& [end, captures] : ends) {
+    // Just too large at the step before the last, just small enough at the last.
+    std::size_t ballast = 0;
+    if (end > 0) {
+      const std::size_t before = SimulatedCalls(0).state(steps[end - 1]).size();
+      const std::size_t last = SimulatedCalls(0).state(steps[end]).size();
+      ASSERT_GT(before, last) << end;
+      ballast = kMaxResultBytes - (before + last) / 2;
+    }
+    SimulatedCalls shrunk(ballast);
+    const std::string answer = shrunk.state(steps[0]);
+    EXPECT_LE(answer.size(), kMaxResultBytes) << end;
+    EXPECT_EQ(shrunk.agent.mac().window_list_reads(), 1u) << end;
+    EXPECT_EQ(shrunk.agent.capture().image_captures(), captures) << end;
+    ASSERT_TRUE(shrunk.agent.context().snapshot.screenshot) << end;
+    EXPECT_EQ(shrunk.agent.context().snapshot.screenshot->width, steps[end].max_edge) << end;
+
+    SimulatedCalls asked(ballast);
+    // Compared whole, but not printed: each is nearly a megabyte.
+    const std::string expected = asked.state(steps[end]);
+    EXPECT_TRUE(answer == expected)
+        << end << ": first differs at byte "
+        << std::mismatch(answer.begin(), answer.end(), expected.begin(), expected.end()).first -
+               answer.begin();
+    EXPECT_EQ(asked.agent.capture().image_captures(), 1u) << end;
+  }
 }
 
 TEST(ToolCall, PermissionsReportThePasswordManagersInForce) {

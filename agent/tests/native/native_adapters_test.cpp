@@ -302,8 +302,10 @@ TEST(NativeJpegTest, MarkingAnswersAsTheSimulatedCaptureAndReleasesEverything) {
     auto image = desktop::capture_image(context, display, {40, 30}, {});
     if (!image.ok()) return image.error();
     std::vector<std::uint64_t> unmarked;
-    return desktop::encode_marked_screenshot(context.platform.screen_capture, image.value(), 0.7,
-                                             marks, {}, unmarked);
+    auto picture =
+        desktop::mark_picture(context.platform.screen_capture, image.value(), marks, {}, unmarked);
+    if (!picture.ok()) return picture.error();
+    return desktop::encode_screenshot(context.platform.screen_capture, picture.value(), 0.7);
   };
   const Outcome expected = marked(direct_context);
   ASSERT_TRUE(std::holds_alternative<json::Value>(expected));

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"cmd":"state","screenshot":false,"elements":false,"maxEdge":800,)"
             R"("quality":-0.5,"maxElements":18446744073709551615,)"
             R"("display":4294967295,"window":0})",
-            StateCommand{false, false, 800.0, -0.5, kMaxU64, 4294967295u, 0u, false, std::nullopt}},
+            StateCommand{
+                false, false, 800.0, -0.5, kMaxU64, 4294967295u, 0u, false, std::nullopt, {}}},
         DecodedCase{R"({"cmd":"configure","passwordManagers":["a","a","b"]})",
                     ConfigureCommand{{"a", "a", "b"}, std::nullopt}},
         DecodedCase{R"({"cmd":"configure","giveWay":true})", ConfigureCommand{{}, true}},
@@ -121,8 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedCase{R"({"cmd":"drag","fromX":0,"fromY":0,"toX":1,"toY":1,"modifiers":["opt"]})",
                     DragCommand{0, 0, 1, 1, std::nullopt, std::nullopt, {"opt"}}},
         DecodedCase{R"({"cmd":"state","region":{"x":-10,"y":5.5,"width":200,"height":100}})",
-                    StateCommand{true, true, 1280.0, 0.7, 300, std::nullopt, std::nullopt, false,
-                                 RegionRect{-10, 5.5, 200, 100}}},
+                    StateCommand{true,
+                                 true,
+                                 1280.0,
+                                 0.7,
+                                 300,
+                                 std::nullopt,
+                                 std::nullopt,
+                                 false,
+                                 RegionRect{-10, 5.5, 200, 100},
+                                 {}}},
         DecodedCase{R"({"cmd":"find","text":"Save","role":"button","maxElements":5})",
                     FindCommand{ElementQuery{"Save", "button"}, 5}},
         DecodedCase{R"({"cmd":"find"})", FindCommand{}},

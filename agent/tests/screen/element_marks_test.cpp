@@ -57,5 +57,29 @@ TEST(ElementMarks, ALabelTakesTheFirstCornerClearOfPasswordManagers) {
   }
 }
 
+// A bitmap context's pixels have a fourth, unused byte and rows with room to spare: the marks
+// there have the colours of the same marks on packed RGB, and nothing else changes.
+TEST(ElementMarks, FourBytePixelsGetTheColoursOfPackedOnes) {
+  constexpr std::size_t kWidth = 90, kHeight = 40, kStride = kWidth * 4 + 8;
+  const ElementMark marks[] = {{7, {-5, 3, 50, 30}}, {123, {30, 10, 95, 45}}};
+  const std::vector<PixelRect> keep_clear = {{60, 0, 70, 40}};
+  RgbImage packed(kWidth, kHeight);
+  std::fill(packed.pixels.begin(), packed.pixels.end(), std::uint8_t{40});
+  std::vector<std::uint8_t> wide(kStride * kHeight, std::uint8_t{40});
+  draw_marks(PixelView::of(packed), marks, keep_clear);
+  draw_marks({wide.data(), kWidth, kHeight, kStride, 4}, marks, keep_clear);
+  for (std::size_t y = 0; y < kHeight; ++y) {
+    for (std::size_t x = 0; x < kWidth; ++x) {
+      const std::uint8_t* four = &wide[y * kStride + x * 4];
+      const std::uint8_t* three = &packed.pixels[(y * kWidth + x) * 3];
+      ASSERT_TRUE(std::equal(three, three + 3, four)) << x << "," << y;
+      ASSERT_EQ(four[3], 40) << x << "," << y;
+    }
+    for (std::size_t spare = kWidth * 4; spare < kStride; ++spare) {
+      ASSERT_EQ(wide[y * kStride + spare], 40) << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::desktop

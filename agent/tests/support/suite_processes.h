@@ -26,6 +26,7 @@ class SuiteHome {
 
   // `command` with "{home}" in any argument replaced by this folder.
   std::vector<std::string> command(std::vector<std::string> command) const;
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;

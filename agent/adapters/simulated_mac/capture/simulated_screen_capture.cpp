@@ -205,6 +205,7 @@ desktop::ContentFilterHandle SimulatedScreenCapture::create_filter(
 void SimulatedScreenCapture::capture_image(const desktop::ContentFilterHandle& filter,
                                            const desktop::StreamConfiguration& configuration,
                                            desktop::ImageCompletion completion) {
+  ++image_captures_;
   const CompletionScript& script = mac_.scene().capture.image;
   const auto* filter_object = object_of<SimFilterObject>(filter);
   const auto* display =

@@ -22,6 +22,8 @@ class SimulatedScreenCapture final : public desktop::ScreenCapture {
 
   // Capture objects alive now (content, displays, applications, filters, images).
   long live_objects() const { return live_.load(); }
+  // Since start: the screenshots asked for (capture_image), beside the Mac's window-list reads.
+  std::uint64_t image_captures() const { return image_captures_.load(); }
 
   void get_shareable_content(bool exclude_desktop_windows, bool on_screen_windows_only,
                              desktop::ContentCompletion completion) override;
@@ -51,6 +53,7 @@ class SimulatedScreenCapture final : public desktop::ScreenCapture {
  private:
   SimulatedMac& mac_;
   std::atomic<long> live_{0};  // before the queue: pending tasks still hold objects
+  std::atomic<std::uint64_t> image_captures_{0};
   CompletionQueue queue_;
 };
 

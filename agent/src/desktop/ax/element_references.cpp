@@ -40,9 +40,13 @@ std::optional<AgentError> refuse_if_quit(AgentContext& context) {
 std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid) {
   Snapshot& snapshot = context.snapshot;
   snapshot.elements.clear();
-  ++snapshot.number;
+  snapshot.number = next_snapshot_number(context);
   snapshot.pid = frontmost_pid;
   return snapshot.number;
+}
+
+std::uint64_t next_snapshot_number(const AgentContext& context) {
+  return context.snapshot.number + 1;
 }
 
 Result<Point> resolve_point(AgentContext& context, const Target& target) {

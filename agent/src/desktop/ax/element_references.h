@@ -15,6 +15,8 @@ namespace ombrix::desktop {
 // Empties the context's snapshot, releasing every reference it holds, and starts the next
 // one for the frontmost application's process (0 when none). Gives the new number.
 std::uint64_t replace_snapshot(AgentContext& context, Pid frontmost_pid);
+// The number the next replace_snapshot gives.
+std::uint64_t next_snapshot_number(const AgentContext& context);
 
 // The place a pointer action aims at: a point as given, a screenshot pixel converted to its
 // point, or the centre of the element's frame read now from the live element.

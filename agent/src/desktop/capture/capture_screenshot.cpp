@@ -143,15 +143,15 @@ Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& picture, do
   return json::Value(std::move(screenshot));
 }
 
-Outcome encode_marked_screenshot(ScreenCapture& capture, ImageHandle image, double quality,
+Result<ImageHandle> mark_picture(ScreenCapture& capture, ImageHandle image,
                                  std::span<const ElementMark> marks,
                                  std::span<const PixelRect> keep_clear,
                                  std::vector<std::uint64_t>& unmarked) {
-  const ImageHandle marked = capture.draw_on_pixels(std::move(image), [&](PixelView pixels) {
+  ImageHandle marked = capture.draw_on_pixels(std::move(image), [&](PixelView pixels) {
     unmarked = draw_marks(pixels, marks, keep_clear);
   });
   if (!marked) return failed("Could not mark the screenshot");
-  return encode_screenshot(capture, marked, quality);
+  return marked;
 }
 
 }  // namespace ombrix::desktop

@@ -28,11 +28,10 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
 // (passed on unchanged).
 Outcome encode_screenshot(ScreenCapture& capture, const ImageHandle& image, double quality);
 
-// The screenshot object of `image` with `marks` drawn onto its pixels, nothing
-// inside `keep_clear`; the numbers of the marks whose label could not be drawn are
-// added to `unmarked`. Passing the only reference to `image` lets the capture
-// draw on the picture itself instead of a copy.
-Outcome encode_marked_screenshot(ScreenCapture& capture, ImageHandle image, double quality,
+// `image` with `marks` drawn onto its pixels, nothing inside `keep_clear`; the numbers of the
+// marks whose label could not be drawn are added to `unmarked`. Passing the only reference to
+// `image` lets the capture draw on the picture itself instead of a copy.
+Result<ImageHandle> mark_picture(ScreenCapture& capture, ImageHandle image,
                                  std::span<const ElementMark> marks,
                                  std::span<const PixelRect> keep_clear,
                                  std::vector<std::uint64_t>& unmarked);

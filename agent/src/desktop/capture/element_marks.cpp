@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "desktop/attributes/frame.h"
 #include "desktop/capture/digit_font.h"
@@ -22,7 +25,8 @@ long to_pixel(double value) {
   return std::lround(std::clamp(value, -kLimit, kLimit));
 }
 
-// Paints rectangles onto an image, clipped to it and leaving the kept-clear areas alone.
+// Paints rectangles and rows of pixels onto an image, clipped to it and leaving the kept-clear
+// areas alone.
 class Canvas {
  public:
   Canvas(PixelView image, std::span<const PixelRect> keep_clear)
@@ -39,19 +43,38 @@ class Canvas {
     rect.x1 = std::min(rect.x1, width());
     rect.y1 = std::min(rect.y1, height());
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1) return;
-    const std::size_t step = image_.bytes_per_pixel;
-    if (reaches_kept_clear(rect)) {
-      for (long y = rect.y0; y < rect.y1; ++y) {
-        for (long x = rect.x0; x < rect.x1; ++x) {
-          if (!reaches_kept_clear({x, y, x + 1, y + 1})) paint(at(x, y), colour);
-        }
+    const std::span<const Rgb> line = solid(colour, static_cast<std::size_t>(rect.x1 - rect.x0));
+    if (image_.bytes_per_pixel != sizeof(Rgb) || reaches_kept_clear(rect)) {
+      for (long y = rect.y0; y < rect.y1; ++y) put_row(rect.x0, y, line);
+      return;
+    }
+    std::uint8_t* pixel = at(rect.x0, rect.y0);
+    for (long y = rect.y0; y < rect.y1; ++y, pixel += image_.stride) {
+      std::memcpy(pixel, line.data(), line.size_bytes());
+    }
+  }
+
+  // Paints `pixels` from `x`, `y` rightwards.
+  void put_row(long x, long y, std::span<const Rgb> pixels) {
+    const long end = std::min(x + static_cast<long>(pixels.size()), width());
+    const long start = std::max(x, 0L);
+    if (y < 0 || y >= height() || start >= end) return;
+    const Rgb* from = pixels.data() + (start - x);
+    if (reaches_kept_clear({start, y, end, y + 1})) {
+      for (long column = start; column < end; ++column, ++from) {
+        if (!reaches_kept_clear({column, y, column + 1, y + 1})) paint(at(column, y), *from);
       }
       return;
     }
-    for (long y = rect.y0; y < rect.y1; ++y) {
-      std::uint8_t* pixel = at(rect.x0, y);
-      for (long x = rect.x0; x < rect.x1; ++x, pixel += step) paint(pixel, colour);
+    std::uint8_t* pixel = at(start, y);
+    const auto count = static_cast<std::size_t>(end - start);
+    static_assert(sizeof(Rgb) == 3);
+    if (image_.bytes_per_pixel == sizeof(Rgb)) {
+      // Outlines and labels are many short runs: one copy each, not a store per channel.
+      std::memcpy(pixel, from, count * sizeof(Rgb));
+      return;
     }
+    for (std::size_t i = 0; i < count; ++i, pixel += image_.bytes_per_pixel) paint(pixel, from[i]);
   }
 
   long width() const { return static_cast<long>(image_.width); }
@@ -69,8 +92,17 @@ class Canvas {
     pixel[2] = colour.b;
   }
 
+  // `width` pixels of `colour`, from a row kept for each colour used.
+  std::span<const Rgb> solid(Rgb colour, std::size_t width) {
+    auto line = std::ranges::find(lines_, colour, [](const auto& each) { return each.front(); });
+    if (line == lines_.end()) line = lines_.insert(lines_.end(), std::vector<Rgb>(width, colour));
+    if (line->size() < width) line->resize(width, colour);
+    return {line->data(), width};
+  }
+
   PixelView image_;
   std::span<const PixelRect> keep_clear_;
+  std::vector<std::vector<Rgb>> lines_;
 };
 
 void draw_outline(Canvas& canvas, const PixelRect& frame) {
@@ -81,27 +113,48 @@ void draw_outline(Canvas& canvas, const PixelRect& frame) {
   canvas.fill({frame.x1 - w, frame.y0, frame.x1, frame.y1}, kMarkColour);
 }
 
-void draw_label(Canvas& canvas, std::uint64_t number, const PixelRect& label) {
-  canvas.fill(label, kMarkColour);
-  long left = label.x0 + kMarkLabelPadding;
-  const long top = label.y0 + kMarkLabelPadding;
-  for (const char digit : std::to_string(number)) {
-    for (int row = 0; row < kDigitRows; ++row) {
-      // Each run of lit font pixels in the row is one rectangle.
-      for (int column = 0; column < kDigitColumns;) {
-        if (!digit_pixel(digit - '0', column, row)) {
-          ++column;
-          continue;
+// A digit's pixels in one row of its label, with the gap after it: the pieces a label's rows
+// are put together from.
+constexpr long kGlyphAdvance = (kDigitColumns + 1) * kMarkDigitScale;
+using GlyphRow = std::array<Rgb, static_cast<std::size_t>(kGlyphAdvance)>;
+
+const GlyphRow& glyph_row(int digit, int font_row) {
+  static const auto rows = [] {
+    std::array<std::array<GlyphRow, kDigitRows>, 10> made{};
+    for (int d = 0; d < 10; ++d) {
+      for (int r = 0; r < kDigitRows; ++r) {
+        GlyphRow& row = made[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)];
+        row.fill(kMarkColour);
+        for (int column = 0; column < kDigitColumns; ++column) {
+          if (digit_pixel(d, column, r)) {
+            std::fill_n(row.begin() + column * kMarkDigitScale, kMarkDigitScale, kMarkDigitColour);
+          }
         }
-        const int start = column;
-        while (column < kDigitColumns && digit_pixel(digit - '0', column, row)) ++column;
-        const long y = top + row * kMarkDigitScale;
-        canvas.fill({left + start * kMarkDigitScale, y, left + column * kMarkDigitScale,
-                     y + kMarkDigitScale},
-                    kMarkDigitColour);
       }
     }
-    left += (kDigitColumns + 1) * kMarkDigitScale;
+    return made;
+  }();
+  return rows[static_cast<std::size_t>(digit)][static_cast<std::size_t>(font_row)];
+}
+
+// Each row of the label is put together first and then painted in one go, so that every pixel
+// is written once.
+void draw_label(Canvas& canvas, std::uint64_t number, const PixelRect& label) {
+  canvas.fill({label.x0, label.y0, label.x1, label.y0 + kMarkLabelPadding}, kMarkColour);
+  canvas.fill({label.x0, label.y1 - kMarkLabelPadding, label.x1, label.y1}, kMarkColour);
+  const std::string digits = std::to_string(number);
+  constexpr std::size_t kMostDigits = std::numeric_limits<std::uint64_t>::digits10 + 1;
+  // Padded with the mark colour, which the digits' rows leave alone.
+  std::array<Rgb, 2 * kMarkLabelPadding + kMostDigits * kGlyphAdvance> row;
+  const auto width = std::min(static_cast<std::size_t>(label.x1 - label.x0), row.size());
+  std::fill_n(row.begin(), width, kMarkColour);
+  for (int font_row = 0; font_row < kDigitRows; ++font_row) {
+    auto out = row.begin() + kMarkLabelPadding;
+    for (const char digit : digits)
+      out = std::ranges::copy(glyph_row(digit - '0', font_row), out).out;
+    const long top = label.y0 + kMarkLabelPadding + font_row * kMarkDigitScale;
+    for (long y = top; y < top + kMarkDigitScale; ++y)
+      canvas.put_row(label.x0, y, {row.data(), width});
   }
 }
 

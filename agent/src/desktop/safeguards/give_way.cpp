@@ -17,14 +17,18 @@ constexpr std::chrono::milliseconds kOwnEventLatency{5};
 // The person's last input, read now; updates what the context knows.
 std::optional<steady_clock::time_point> person_last_input(AgentContext& context) {
   PersonActivity& activity = context.person_activity;
-  const std::optional<double> idle = context.platform.window_server.seconds_since_last_event(
-      kEventSourceStateHidSystem, kAnyInputEventType);
+  WindowServer& window_server = context.platform.window_server;
+  const std::optional<double> idle =
+      window_server.seconds_since_last_event(kEventSourceStateHidSystem, kAnyInputEventType);
   if (!idle || !std::isfinite(*idle) || *idle < 0) return activity.person_last_input;
   const steady_clock::time_point now = steady_clock::now();
   const steady_clock::time_point last_input =
       now - std::chrono::duration_cast<steady_clock::duration>(
                 std::chrono::duration<double>(std::min(*idle, 1e9)));
-  if (!activity.own_last_event || last_input > *activity.own_last_event + kOwnEventLatency) {
+  // Where the agent's own events are left out, all input is the person's, also input that
+  // came while the agent was posting.
+  if (!window_server.idle_time_counts_own_events() || !activity.own_last_event ||
+      last_input > *activity.own_last_event + kOwnEventLatency) {
     activity.person_last_input = last_input;
   }
   return activity.person_last_input;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Giving way to the person at the computer. The window server counts the agent's own events as
-// input too, so an input is the person's only when it came later than the agent's last event
-// (by more than the time an event takes to reach the HID system).
+// Giving way to the person at the computer. Where the window server counts the agent's own
+// events as input too (a Mac), an input is the person's only when it came later than the
+// agent's last event (by more than the time an event takes to reach the HID system).
 
 #include <cstdint>
 #include <optional>

@@ -52,30 +52,80 @@ std::uint64_t add_elements(AgentContext& context, Pid pid, const Rect& visible,
   return digest;
 }
 
-// The screenshot of `picture`, which shows `shown` (global points), with the `listed` elements
-// marked on it, none over `password_manager_areas`; the numbers whose label could not be drawn go
-// to "unmarked".
-Outcome mark_screenshot(AgentContext& context, ImageHandle picture, const Rect& shown,
-                        std::span<const ListedElement> listed,
-                        std::span<const PasswordManagerArea> password_manager_areas,
-                        json::Object& result, double quality) {
+// Where a state's pictures are captured: the display, what they show of it (global points; the
+// region when one was asked for), and the password managers' areas kept out of them.
+struct PictureSource {
+  const DisplayInfo& display;
+  const Rect& shown;
+  const std::optional<Rect>& region;
+  std::span<const PasswordManagerArea> password_manager_areas;
+  std::chrono::steady_clock::duration capture_limit;
+};
+
+Result<ImageHandle> take_picture(AgentContext& context, const PictureSource& source,
+                                 double max_edge) {
+  const PixelSize size = screenshot_size(source.display, source.shown, max_edge);
+  return capture_image(context, source.display, size, source.password_manager_areas,
+                       source.capture_limit, source.region);
+}
+
+// `picture` as the screenshot shows it: with the `listed` elements marked on it when `marks`,
+// none over a password manager's area; the numbers whose label could not be drawn go to
+// "unmarked".
+Result<ImageHandle> shown_picture(AgentContext& context, ImageHandle picture,
+                                  const PictureSource& source, bool marks,
+                                  std::span<const ListedElement> listed, json::Object& result) {
+  if (!marks) return picture;
   ScreenCapture& capture = context.platform.screen_capture;
   const std::size_t width = capture.image_width(picture);
   const std::size_t height = capture.image_height(picture);
-  const std::vector<ElementMark> marks = element_marks(listed, shown, width, height);
+  const std::vector<ElementMark> element_outlines =
+      element_marks(listed, source.shown, width, height);
   std::vector<PixelRect> keep_clear;
-  for (const PasswordManagerArea& area : password_manager_areas) {
-    keep_clear.push_back(to_pixels(area.visible, shown, width, height));
+  for (const PasswordManagerArea& area : source.password_manager_areas) {
+    keep_clear.push_back(to_pixels(area.visible, source.shown, width, height));
   }
   std::vector<std::uint64_t> unmarked;
-  Outcome screenshot =
-      encode_marked_screenshot(capture, std::move(picture), quality, marks, keep_clear, unmarked);
+  Result<ImageHandle> marked =
+      mark_picture(capture, std::move(picture), element_outlines, keep_clear, unmarked);
+  result.erase("unmarked");
   if (!unmarked.empty()) {
     json::Array numbers;
     for (const std::uint64_t number : unmarked) numbers.emplace_back(number);
     result.set("unmarked", std::move(numbers));
   }
-  return screenshot;
+  return marked;
+}
+
+// Sets "screenshot" from `picture`, as the request asks. While the request's retake asks for
+// other settings, the picture it shows is encoded again at the new quality, and for a new size
+// captured and marked again: the elements are not read again. Gives the picture the screenshot
+// shows.
+Result<ImageHandle> add_screenshot(AgentContext& context, const StateCommand& request,
+                                   const PictureSource& source, ImageHandle picture,
+                                   std::span<const ListedElement> listed, json::Object& result) {
+  ScreenCapture& capture = context.platform.screen_capture;
+  Result<ImageHandle> pictured =
+      shown_picture(context, std::move(picture), source, request.marks, listed, result);
+  ScreenshotSettings taken{request.quality, request.max_edge};
+  for (;;) {
+    if (!pictured.ok()) return pictured;
+    Outcome screenshot = encode_screenshot(capture, *pictured, taken.quality);
+    if (!screenshot.ok()) return std::move(screenshot).error();
+    result.set("screenshot", std::move(screenshot).value());
+    const std::optional<ScreenshotSettings> next =
+        request.retake.next ? request.retake.next(result, taken) : std::nullopt;
+    if (!next) return pictured;
+    const PixelSize size = screenshot_size(source.display, source.shown, next->max_edge);
+    if (size != PixelSize{capture.image_width(*pictured), capture.image_height(*pictured)}) {
+      Result<ImageHandle> smaller = take_picture(context, source, next->max_edge);
+      if (!smaller.ok()) return smaller;
+      if (stop_requested(context)) return stopped_after("the screenshot");
+      pictured =
+          shown_picture(context, std::move(smaller).value(), source, request.marks, listed, result);
+    }
+    taken = *next;
+  }
 }
 
 // The part of `region` on `bounds`; nothing when they do not overlap.
@@ -150,17 +200,12 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   }
 
   ImageHandle picture;
-  std::optional<ScreenshotSpace> space;
-  const std::vector<PasswordManagerArea>& hidden_areas = window_list.password_manager_areas;
+  const PictureSource source{*display, shown, region, window_list.password_manager_areas,
+                             capture_limit};
   if (request.screenshot) {
-    const PixelSize size = screenshot_size(*display, shown, request.max_edge);
-    auto image = capture_image(context, *display, size, hidden_areas, capture_limit, region);
+    auto image = take_picture(context, source, request.max_edge);
     if (!image.ok()) return std::move(image).error();
     picture = std::move(image).value();
-    // The picture shows the region when there is one: its pixels convert through that.
-    space =
-        ScreenshotSpace{shown, static_cast<double>(platform.screen_capture.image_width(picture)),
-                        static_cast<double>(platform.screen_capture.image_height(picture))};
     if (stop_requested(context)) return stopped_after("the screenshot");
   }
   json::Object permissions;
@@ -172,11 +217,6 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   result.set("permissions", std::move(permissions));
   if (const std::optional<std::int64_t> idle = seconds_since_person_input(context)) {
     result.set("personIdleSeconds", *idle);
-  }
-  if (picture && !request.marks) {
-    Outcome screenshot = encode_screenshot(platform.screen_capture, picture, request.quality);
-    if (!screenshot.ok()) return std::move(screenshot).error();
-    result.set("screenshot", std::move(screenshot).value());
   }
 
   const Pid pid = frontmost ? frontmost->pid : 0;
@@ -194,20 +234,28 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   if (stop_requested(context)) {
     return stopped_after(std::to_string(references.size()) + " elements read");
   }
-  // Marks need the elements, and a failure here still leaves the previous snapshot in force.
-  if (picture && request.marks) {
-    Outcome screenshot = mark_screenshot(
-        context, std::move(picture), shown,
-        listed ? std::span<const ListedElement>(*listed) : std::span<const ListedElement>(),
-        hidden_areas, result, request.quality);
-    if (!screenshot.ok()) return std::move(screenshot).error();
-    result.set("screenshot", std::move(screenshot).value());
-  }
 
   if (region) result.set("region", frame_json(*region));
+  // Copied: the marks of a smaller picture are drawn from the listed elements again.
+  if (listed) result.set("elements", elements_json(*listed));
+  result.set("snapshot", next_snapshot_number(context));
+  // The screenshot comes last, as marks need the elements and a smaller one is measured against
+  // the whole result; a failure here still leaves the previous snapshot in force.
+  std::optional<ScreenshotSpace> space;
+  if (picture) {
+    Result<ImageHandle> shown_image = add_screenshot(
+        context, request, source, std::move(picture),
+        listed ? std::span<const ListedElement>(*listed) : std::span<const ListedElement>(),
+        result);
+    if (!shown_image.ok()) return std::move(shown_image).error();
+    // The picture shows the region when there is one: its pixels convert through that.
+    ScreenCapture& capture = platform.screen_capture;
+    space = ScreenshotSpace{shown, static_cast<double>(capture.image_width(*shown_image)),
+                            static_cast<double>(capture.image_height(*shown_image))};
+  }
+
   // Nothing fails from here on.
-  if (listed) result.set("elements", elements_json(std::move(*listed)));
-  result.set("snapshot", replace_snapshot(context, pid));
+  replace_snapshot(context, pid);
   context.snapshot.elements = std::move(references);
   context.snapshot.digest = digest;
   context.snapshot.walked_area = visible;
