@@ -183,7 +183,7 @@ std::optional<double> number_member(const PlatformDictionary& dictionary, std::s
 }  // namespace
 
 LinuxWindowServer::LinuxWindowServer(XConnection& x, LinuxWorkspace& workspace)
-    : x_(x), workspace_(workspace), input_(x) {}
+    : x_(x), workspace_(workspace), input_(x), device_idle_(x) {}
 
 desktop::EventSourceHandle LinuxWindowServer::create_event_source(std::int32_t) {
   return box_handle<desktop::EventSourceHandle>(EventSource{});
@@ -360,12 +360,7 @@ bool LinuxWindowServer::is_secure_event_input_enabled() {
 
 // The hardware's input of any type: XTEST's devices, the agent's among them, do not count.
 std::optional<double> LinuxWindowServer::seconds_since_last_event(std::int32_t, std::uint32_t) {
-  if (!hardware_input_opened_) {
-    hardware_input_ = XHardwareInput::open();
-    hardware_input_opened_ = true;
-  }
-  if (!hardware_input_) return std::nullopt;
-  return hardware_input_->seconds_since_last_input();
+  return device_idle_.seconds_since_input();
 }
 
 bool LinuxWindowServer::idle_time_counts_own_events() {
