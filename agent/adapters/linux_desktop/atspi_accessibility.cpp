@@ -223,7 +223,7 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
   if (attribute == desktop::ax_attribute::kMenuBar) {
     ElementHandle bar = find_menu_bar(element, timeout_ms_);
     if (!bar) return {desktop::kAxNoValue, std::nullopt};
-    return {kAxSuccess, desktop::PlatformValue(std::move(bar))};
+    return {kAxSuccess, desktop::PlatformValue(through_menu_bar(bar))};
   }
   if (attribute == desktop::ax_attribute::kPosition || attribute == desktop::ax_attribute::kSize) {
     // A window's place is its frame, decorations included, as on the Mac; toolkits other than
@@ -255,7 +255,13 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
       return {kAxSuccess, desktop::PlatformValue(is_minimized(x_, *client))};
     return {kAxSuccess, desktop::PlatformValue(close_button_of(*client))};
   }
+  if (attribute == desktop::ax_attribute::kValue) {
+    // The role it depends on and the text or number remembered for it, in one round trip.
+    const std::string value(attribute);
+    return std::move(copy_multiple_attribute_values(element, std::span(&value, 1)).front());
+  }
   ElementFacts facts;
+  facts.through_menu_bar = is_through_menu_bar(element);
   return attribute_from_facts(attribute, facts,
                               one_call_reader(accessible_of(element), timeout_ms_));
 }
@@ -287,6 +293,7 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
     if (const std::optional<Fact> value = remembered_value_fact(accessible)) want(*value);
   }
   ElementFacts facts;
+  facts.through_menu_bar = is_through_menu_bar(element);
   read_facts(accessible, wanted, facts, timeout_ms_);
   // An element that timed out once is not asked again within this read.
   const bool hung = std::any_of(std::begin(facts.errors), std::end(facts.errors),

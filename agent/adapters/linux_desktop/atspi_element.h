@@ -15,4 +15,10 @@ desktop::ElementHandle adopt_element(AtspiAccessible* accessible);
 // handles of the adapter's own elements (a window's close button).
 AtspiAccessible* accessible_of(const desktop::ElementHandle& element);
 
+// The same object as reached from the application's menu bar, where a closed menu gives its
+// items as a Mac's menu bar does; found in a window's tree, a closed menu is not on screen
+// and gives none.
+desktop::ElementHandle through_menu_bar(const desktop::ElementHandle& element);
+bool is_through_menu_bar(const desktop::ElementHandle& element);
+
 }  // namespace ombrix::linux_desktop

@@ -371,6 +371,27 @@ void read_children(AtspiAccessible* accessible, ElementFacts& facts, int timeout
   }
 }
 
+// A menu in a window shows its items only while it is open: when none of them shows, none is
+// on screen, and the state's walk need not visit each (their states cost one round trip).
+// Read through the menu bar, a closed menu's items are what `menu` lists.
+void leave_out_closed_items(AtspiAccessible* menu, ElementFacts& facts, int timeout_ms) {
+  if (facts.role != ATSPI_ROLE_MENU || facts.through_menu_bar || facts.children.empty()) return;
+  std::vector<Message> calls;
+  for (const ElementHandle& item : facts.children) {
+    calls.push_back(call_for(accessible_of(item), Fact::kStates, facts.habits));
+  }
+  for (const Reply& reply : call_all(menu, std::move(calls), timeout_ms)) {
+    ElementFacts item;
+    // An item that cannot be told keeps them all.
+    if (reply.error != desktop::kAxSuccess ||
+        !parse_reply(reply.message.get(), Fact::kStates, item) ||
+        is_shown(ATSPI_ROLE_MENU_ITEM, item.states, facts.habits.marks_showing)) {
+      return;
+    }
+  }
+  facts.children.clear();
+}
+
 // The name of the element that labels this one, a round trip after its relations.
 void read_label_name(ElementFacts& facts, int timeout_ms) {
   const auto index = static_cast<unsigned>(Fact::kLabelName);
@@ -442,10 +463,16 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
       facts.errors[index] = desktop::kAxFailure;
     }
   }
-  const auto children = static_cast<unsigned>(Fact::kChildren);
+  const auto read_ok = [&facts](Fact fact) {
+    return facts.read[static_cast<unsigned>(fact)] &&
+           facts.errors[static_cast<unsigned>(fact)] == desktop::kAxSuccess;
+  };
+  // Children not on screen are not asked for.
   if (std::find(direct.begin(), direct.end(), Fact::kChildren) != direct.end() &&
-      facts.errors[children] == desktop::kAxSuccess) {
+      read_ok(Fact::kChildren) &&
+      (!read_ok(Fact::kRole) || !read_ok(Fact::kStates) || shows_children(facts))) {
     read_children(accessible, facts, timeout_ms);
+    if (read_ok(Fact::kRole)) leave_out_closed_items(accessible, facts, timeout_ms);
   }
   if (label_name) read_label_name(facts, timeout_ms);
   if (parent_role) read_parent_facts(facts, timeout_ms);

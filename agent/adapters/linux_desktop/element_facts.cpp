@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapters/linux_desktop/atspi_element.h"
 #include "adapters/linux_desktop/menu_shortcut.h"
 #include "ports/ax_names.h"
 
@@ -156,6 +157,13 @@ std::vector<Fact> facts_for(std::string_view attribute) {
   return {};
 }
 
+bool shows_children(const ElementFacts& facts) {
+  // The state's walk goes no further than what shows; `menu` reads closed menus through the
+  // menu bar, as a Mac's menu bar gives them.
+  return is_shown(facts.role, facts.states, facts.habits.marks_showing) ||
+         (facts.through_menu_bar && is_menu_role(facts.role));
+}
+
 std::optional<Fact> value_fact(AtspiRole role, StateBits states) {
   switch (value_source(ax_role(role, states).role)) {
     case ValueSource::kText:
@@ -257,8 +265,7 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
   if (attribute == desktop::ax_attribute::kChildren) {
     if (!role_of(facts, reader, error)) return {error, std::nullopt};
     if ((error = need(Fact::kChildren, facts, reader))) return {error, std::nullopt};
-    bool on_screen =
-        is_shown(facts.role, facts.states, facts.habits.marks_showing) || is_menu_role(facts.role);
+    bool on_screen = shows_children(facts);
     if (facts.role == ATSPI_ROLE_MENU_BAR && has_state(facts.states, ATSPI_STATE_SHOWING)) {
       // LibreOffice keeps a menu bar of its own beside GTK's, marked showing but without area:
       // its titles are drawn nowhere.
@@ -266,7 +273,11 @@ AttributeRead attribute_from_facts(std::string_view attribute, ElementFacts& fac
       on_screen = facts.extents.width > 0 && facts.extents.height > 0;
     }
     desktop::PlatformArray children;
-    if (on_screen) children.assign(facts.children.begin(), facts.children.end());
+    if (on_screen) {
+      for (const desktop::ElementHandle& child : facts.children) {
+        children.emplace_back(facts.through_menu_bar ? through_menu_bar(child) : child);
+      }
+    }
     return {kAxSuccess, PlatformValue(std::move(children))};
   }
   return {kAxAttributeUnsupported, std::nullopt};

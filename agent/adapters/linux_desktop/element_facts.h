@@ -53,6 +53,8 @@ struct ToolkitHabits {
 
 struct ElementFacts {
   ToolkitHabits habits;
+  // Read for the application's menu bar (`menu`), where closed menus give their items.
+  bool through_menu_bar = false;
   desktop::AxError errors[static_cast<unsigned>(Fact::kCount)] = {};
   bool read[static_cast<unsigned>(Fact::kCount)] = {};
   AtspiRole role = ATSPI_ROLE_INVALID;
@@ -79,6 +81,10 @@ using FactReader = std::function<void(Fact, ElementFacts&)>;
 // The facts an attribute needs first, so that a batched reader can ask for them
 // together; what they show may call for more (an element's text or number).
 std::vector<Fact> facts_for(std::string_view attribute);
+
+// Whether the element's children are on screen, by its role and states: what is not showing
+// has none there (a closed menu's items included), except a menu read through the menu bar.
+bool shows_children(const ElementFacts& facts);
 
 // The fact an element's AXValue comes from when that is its text or number,
 // judged by its role and states; nothing for other elements.

@@ -1,8 +1,10 @@
 // A `state`'s walk of each application the desktop suites meet, read pipelined
-// and one call at a time, per listed element; and the longest a pipelined walk
-// (a `state`'s) kept the agent waiting, which must stay within the walk's
-// budget plus one messaging timeout. Starts each application itself, in a home of its own; one
-// missing from the machine is skipped.
+// and one call at a time, per listed element; the pipelined walk against an
+// independent reader that descends only into showing objects, alternated in
+// one run; and the longest a pipelined walk (a `state`'s) kept the agent
+// waiting, which must stay within the walk's budget plus one messaging
+// timeout. Starts each application itself, in a home of its own; one missing
+// from the machine is skipped.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -19,6 +21,7 @@
 
 #include "adapters/linux_desktop/linux_platform.h"
 #include "desktop/ax/element_collection.h"
+#include "showing_reader.h"
 #include "suite_processes.h"
 
 namespace {
@@ -27,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 using ombrix::desktop::Accessibility;
 using ombrix::desktop::AttributeReading;
 
+constexpr int kMessagingTimeoutMs =
+    static_cast<int>(ombrix::desktop::kAxMessagingTimeout * 1000.0F);
 constexpr auto kLongestAllowedWait =
     ombrix::desktop::kWalkTimeBudget +
     std::chrono::duration<double>(ombrix::desktop::kAxMessagingTimeout);
@@ -107,6 +112,25 @@ Walked walk(Accessibility& ax, ombrix::desktop::Pid pid, const ombrix::desktop::
   return walked;
 }
 
+// The reader's whole read of the same window, as `walk` times the agent's.
+struct Read {
+  ombrix::bench::ShowingRead read;
+  Clock::duration took{};
+};
+
+Read read_independently(ombrix::bench::ShowingReader& reader, ombrix::desktop::Pid pid) {
+  const auto start = Clock::now();
+  Read read{reader.read_active_window(pid, kMessagingTimeoutMs), {}};
+  read.took = Clock::now() - start;
+  return read;
+}
+
+ombrix::bench::ShowingReader* independent_reader() {
+  static const std::unique_ptr<ombrix::bench::ShowingReader> connected =
+      ombrix::bench::ShowingReader::connect();
+  return connected.get();
+}
+
 ombrix::linux_desktop::LinuxPlatform* desktop() {
   static const std::unique_ptr<ombrix::linux_desktop::LinuxPlatform> connected = [] {
     std::string error;
@@ -120,7 +144,7 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
     state.SkipWithError((application.command.front() + " is not installed; skipped").c_str());
     return;
   }
-  if (!desktop()) {
+  if (!desktop() || !independent_reader()) {
     state.SkipWithError("no desktop session (run under scripts/linux-session)");
     return;
   }
@@ -156,6 +180,7 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   std::this_thread::sleep_for(std::chrono::seconds(2));
   walk(ax, pid, screen, AttributeReading::kBatched);
   walk(ax, pid, screen, AttributeReading::kOneByOne);
+  read_independently(*independent_reader(), pid);
 
   double pipelined_us = 0;
   double one_at_a_time_us = 0;
@@ -163,14 +188,23 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   // Fewer when the budget cut the slower walk short.
   std::size_t listed_one_at_a_time = 0;
   Clock::duration longest{};
+  Clock::duration walked{};
+  Clock::duration read{};
+  std::size_t read_objects = 0;
+  std::size_t read_showing = 0;
   for (auto _ : state) {
     const Walked pipelined = walk(ax, pid, screen, AttributeReading::kBatched);
+    const Read independent = read_independently(*independent_reader(), pid);
     const Walked one_by_one = walk(ax, pid, screen, AttributeReading::kOneByOne);
+    walked += pipelined.took;
+    read += independent.took;
+    read_objects = independent.read.visited;
+    read_showing = independent.read.showing;
     listed = pipelined.listed;
     listed_one_at_a_time = one_by_one.listed;
-    const auto per_element_us = [](const Walked& walked) {
-      return std::chrono::duration<double, std::micro>(walked.took).count() /
-             static_cast<double>(std::max<std::size_t>(walked.listed, 1));
+    const auto per_element_us = [](const Walked& one) {
+      return std::chrono::duration<double, std::micro>(one.took).count() /
+             static_cast<double>(std::max<std::size_t>(one.listed, 1));
     };
     pipelined_us += per_element_us(pipelined);
     one_at_a_time_us += per_element_us(one_by_one);
@@ -186,6 +220,15 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   state.counters["ratio"] = one_at_a_time_us / std::max(pipelined_us, 1e-9);
   const double longest_ms = std::chrono::duration<double, std::milli>(longest).count();
   state.counters["longest_wait_ms"] = longest_ms;
+  // A `state`'s walk against the reader that descends only into showing objects.
+  state.counters["walk_ms"] =
+      std::chrono::duration<double, std::milli>(walked).count() / iterations;
+  state.counters["reader_ms"] =
+      std::chrono::duration<double, std::milli>(read).count() / iterations;
+  state.counters["reader_objects"] = static_cast<double>(read_objects);
+  state.counters["reader_showing"] = static_cast<double>(read_showing);
+  state.counters["walk_to_reader"] = std::chrono::duration<double>(walked).count() /
+                                     std::max(std::chrono::duration<double>(read).count(), 1e-9);
   if (longest > kLongestAllowedWait) {
     const std::string error = std::string(application.name) + " kept a walk waiting " +
                               std::to_string(longest_ms) +

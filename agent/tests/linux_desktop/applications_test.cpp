@@ -123,6 +123,23 @@ const Application kApplications[] = {
      {"Format", "Text", "UPPERCASE"}},
 };
 
+// Whether `menus`, as `menu` lists them, hold `path` title by title.
+bool lists_path(const json::Array& menus, const std::vector<std::string>& path) {
+  const json::Array* level = &menus;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const json::Value* found = nullptr;
+    for (const json::Value& item : *level) {
+      if (text(item, "title") == path[i]) found = &item;
+    }
+    if (!found) return false;
+    if (i + 1 == path.size()) return true;
+    const json::Value* below = found->as_object().find("items");
+    if (!below) return false;
+    level = &below->as_array();
+  }
+  return false;
+}
+
 class ApplicationsTest : public ::testing::TestWithParam<Application> {
  protected:
   static void SetUpTestSuite() { home_.emplace("ombrix-applications"); }
@@ -179,6 +196,10 @@ class ApplicationsTest : public ::testing::TestWithParam<Application> {
     const json::Array& menus = member(member(listed, "result"), "menus").as_array();
     ASSERT_FALSE(menus.empty());
     if (application.select_all.empty()) return;
+    // Listed as they are pressed: through the closed menus' items.
+    for (const std::vector<std::string>& path : {application.select_all, application.upper_case}) {
+      EXPECT_TRUE(lists_path(menus, path)) << json::to_compact_string(json::Value(menus));
+    }
     const auto press = [&](const std::vector<std::string>& path) {
       json::Array titles(path.begin(), path.end());
       const json::Value pressed =

@@ -366,6 +366,7 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     desktop::Size size;
     std::size_t children;
     AtspiRole role;
+    bool through_menu_bar = false;
   } cases[] = {
       {"showing",
        bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE),
@@ -383,12 +384,30 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
        1,
        ATSPI_ROLE_PUSH_BUTTON},
       {"GTK 4, hidden", 0, {false, false, 100, 50}, {110, 70}, {0, 0}, 0, ATSPI_ROLE_PUSH_BUTTON},
-      // A closed submenu's items are there to be read, as the Mac's are, though not on screen.
-      {"a closed submenu", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 1, ATSPI_ROLE_MENU},
+      // A closed submenu's items are not on screen: the state's walk goes no further.
+      {"a closed submenu", bit(ATSPI_STATE_VISIBLE), {}, {10, 20}, {0, 0}, 0, ATSPI_ROLE_MENU},
+      // Read through the menu bar, they are there to be read, as the Mac's are.
+      {"a closed submenu through the menu bar",
+       bit(ATSPI_STATE_VISIBLE),
+       {},
+       {10, 20},
+       {0, 0},
+       1,
+       ATSPI_ROLE_MENU,
+       true},
+      {"a hidden button through the menu bar",
+       bit(ATSPI_STATE_VISIBLE),
+       {},
+       {10, 20},
+       {0, 0},
+       0,
+       ATSPI_ROLE_PUSH_BUTTON,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ElementFacts facts;
+    facts.through_menu_bar = c.through_menu_bar;
     facts.habits = c.habits;
     facts.role = c.role;
     facts.states = c.states;
@@ -408,12 +427,18 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     EXPECT_EQ(children.value->array()->size(), c.children);
   }
   // LibreOffice's own menu bar beside GTK's is marked showing but has no area: its titles are
-  // drawn nowhere, while a hidden menu bar's items are still there to be read.
-  for (const auto& [states, height, children] :
-       {std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 0.0, std::size_t{0}},
-        std::tuple{bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE), 25.0, std::size_t{11}},
-        std::tuple{StateBits{0}, 0.0, std::size_t{11}}}) {
+  // drawn nowhere, while a hidden menu bar's items (Firefox's) are there to be read for `menu`,
+  // though not on screen.
+  constexpr StateBits kShowing = bit(ATSPI_STATE_SHOWING) | bit(ATSPI_STATE_VISIBLE);
+  for (const auto& [states, height, through_menu_bar, children] :
+       {std::tuple{kShowing, 0.0, false, std::size_t{0}},
+        std::tuple{kShowing, 0.0, true, std::size_t{0}},
+        std::tuple{kShowing, 25.0, false, std::size_t{11}},
+        std::tuple{kShowing, 25.0, true, std::size_t{11}},
+        std::tuple{StateBits{0}, 0.0, false, std::size_t{0}},
+        std::tuple{StateBits{0}, 0.0, true, std::size_t{11}}}) {
     ElementFacts bar;
+    bar.through_menu_bar = through_menu_bar;
     bar.role = ATSPI_ROLE_MENU_BAR;
     bar.states = states;
     bar.extents = {5, 23, 1270, height};
@@ -422,7 +447,8 @@ TEST(ElementFactsTest, HiddenElementsHaveNoAreaAndWindowRelativeFramesAreMoved) 
     const desktop::AttributeRead read =
         attribute_from_facts("AXChildren", bar, [](Fact, ElementFacts&) {});
     ASSERT_TRUE(read.value && read.value->array());
-    EXPECT_EQ(read.value->array()->size(), children) << "height " << height;
+    EXPECT_EQ(read.value->array()->size(), children)
+        << "height " << height << (through_menu_bar ? ", through the menu bar" : "");
   }
 }
 
