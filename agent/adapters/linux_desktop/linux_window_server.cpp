@@ -117,16 +117,11 @@ std::size_t units_after(std::u16string_view units, std::size_t characters) {
   return units.size() - i;
 }
 
-// What of `event` does not arrive when it cannot be sent at all: the text a key press types.
-std::size_t undeliverable(const SyntheticEvent& event) {
-  return event.type == kKeyDown ? event.text.size() : 0;
-}
-
 // Sends `event` to the hardware's stream, or with a window only to that window.
 // To the hardware's stream the pointer moves to an event's place first; to one
-// window it stays where it is, and only moves and drags are sent as motion. Gives how many
-// units at the end of the event's text were not typed.
-std::size_t deliver(XInput& input, const SyntheticEvent& event, Window window) {
+// window it stays where it is, and only moves and drags are sent as motion. A text event types
+// its whole string on the key press, up to the first character it finds no key for.
+desktop::Undelivered deliver(XInput& input, const SyntheticEvent& event, Window window) {
   InputDestination to{window};
   if (event.location) {
     to.x = static_cast<int>(event.location->x);
@@ -155,12 +150,11 @@ std::size_t deliver(XInput& input, const SyntheticEvent& event, Window window) {
   } else if (event.type == kKeyDown || event.type == kKeyUp) {
     const bool down = event.type == kKeyDown;
     if (!event.text.empty()) {
-      // A text event types its whole string on the key press.
-      if (!down) return 0;
-      return units_after(event.text, input.type_text(scalar_values(event.text), to));
+      if (!down) return {};
+      return {false, units_after(event.text, input.type_text(scalar_values(event.text), to))};
     }
     const std::optional<KeySym> keysym = keysym_for_key_code(event.key_code);
-    if (!keysym) return 0;
+    if (!keysym) return {};
     if (down) {
       hold_modifiers(input, event.flags, true, to);
       input.key(*keysym, true, to);
@@ -169,7 +163,7 @@ std::size_t deliver(XInput& input, const SyntheticEvent& event, Window window) {
       hold_modifiers(input, event.flags, false, to);
     }
   }
-  return 0;
+  return {};
 }
 
 PlatformValue number(double value) {
@@ -249,14 +243,14 @@ std::optional<desktop::KeyLayout> LinuxWindowServer::copy_key_layout(desktop::Ke
   return std::nullopt;
 }
 
-std::size_t LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
+desktop::Undelivered LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
-  return event ? deliver(input_, *event, None) : 0;
+  return event ? deliver(input_, *event, None) : desktop::Undelivered{};
 }
 
-std::size_t LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& handle) {
+desktop::Undelivered LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
-  if (!event) return 0;
+  if (!event) return {};
   // The window the event names when the process owns it, else the process's front window.
   Window front = None;
   for (const DesktopWindow& window : on_screen_windows(x_)) {
@@ -266,7 +260,8 @@ std::size_t LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& 
     }
     if (front == None && window.level == kNormalWindowLevel) front = window.client;
   }
-  return front != None ? deliver(input_, *event, front) : undeliverable(*event);
+  if (front == None) return {true, event->text.size()};
+  return deliver(input_, *event, front);
 }
 
 std::optional<std::vector<desktop::DisplayId>> LinuxWindowServer::active_display_list(

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop_harness.h"
@@ -172,15 +173,24 @@ TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersA
   EXPECT_EQ(read_back(agent, whole), whole);
 }
 
-// A process without a window has nowhere to take the keys.
-TEST(DesktopTypingTest, TypingToAProcessWithoutAWindowSaysNothingArrived) {
+// A process without a window has nowhere to take the keys. A line feed first shows that a
+// Return is counted only when it arrived.
+TEST(DesktopTypingTest, KeysForAProcessWithoutAWindowSayNothingArrived) {
   DesktopAgent agent;
-  const json::Value answer = agent.request(R"({"cmd":"type","text":"ab\ncd","background":{"pid":)" +
-                                           std::to_string(::getpid()) + R"(,"windowId":1}})");
-  const json::Value* error = answer.as_object().find("error");
-  ASSERT_NE(error, nullptr) << test::text(answer);
-  EXPECT_EQ(text(*error, "code"), "failed");
-  EXPECT_EQ(text(*error, "message"), "Only 0 of 5 characters could be typed");
+  const std::string background =
+      R"("background":{"pid":)" + std::to_string(::getpid()) + R"(,"windowId":1})";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"cmd":"type","text":"\nab",)" + background + "}",
+       "Only 0 of 3 characters could be typed"},
+      {R"({"cmd":"key","key":"a",)" + background + "}", "The key press could not be delivered"},
+  };
+  for (const auto& [request, message] : cases) {
+    const json::Value answer = agent.request(request);
+    const json::Value* error = answer.as_object().find("error");
+    ASSERT_NE(error, nullptr) << request << ": " << test::text(answer);
+    EXPECT_EQ(text(*error, "code"), "failed");
+    EXPECT_EQ(text(*error, "message"), message);
+  }
 }
 
 }  // namespace
