@@ -154,10 +154,11 @@ desktop::Undelivered deliver(XInput& input, const SyntheticEvent& event, Window 
       return {false, units_after(event.text, input.type_text(scalar_values(event.text), to))};
     }
     const std::optional<KeySym> keysym = keysym_for_key_code(event.key_code);
-    if (!keysym) return {};
+    if (!keysym) return {true, 0};
     if (down) {
       hold_modifiers(input, event.flags, true, to);
-      input.key(*keysym, true, to);
+      // The key-up that follows lets the modifiers go.
+      if (!input.key(*keysym, true, to)) return {true, 0};
     } else {
       input.key(*keysym, false, to);
       hold_modifiers(input, event.flags, false, to);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,29 +55,38 @@ int spare_key_code_count() {
   return display ? static_cast<int>(spare_key_codes(display.get()).size()) : -1;
 }
 
-// Every spare key code mapped to a keysym no text needs while it lives, as by a program with
-// key bindings of its own, and given back after.
-class SpareCodesTaken {
+// The key codes `choose` picks mapped to `keysym` while it lives, as by a program with key
+// bindings of its own, and given their keysyms back after.
+class KeysRemapped {
  public:
-  SpareCodesTaken() : display_(open_display()) {
+  KeysRemapped(const std::function<std::vector<KeyCode>(Display*)>& choose, KeySym keysym)
+      : display_(open_display()) {
     if (!display_) return;
-    codes_ = spare_key_codes(display_.get());
-    map_all(XK_VoidSymbol);
+    for (KeyCode code : choose(display_.get())) {
+      int per_code = 0;
+      KeySym* symbols = XGetKeyboardMapping(display_.get(), code, 1, &per_code);
+      if (symbols == nullptr) continue;
+      saved_.push_back({code, std::vector<KeySym>(symbols, symbols + per_code)});
+      XFree(symbols);
+      XChangeKeyboardMapping(display_.get(), code, 1, &keysym, 1);
+    }
+    XSync(display_.get(), False);
   }
-  ~SpareCodesTaken() { map_all(NoSymbol); }
-  SpareCodesTaken(const SpareCodesTaken&) = delete;
-  SpareCodesTaken& operator=(const SpareCodesTaken&) = delete;
-
-  std::size_t count() const { return codes_.size(); }
-
- private:
-  void map_all(KeySym keysym) {
-    for (KeyCode code : codes_) XChangeKeyboardMapping(display_.get(), code, 1, &keysym, 1);
+  ~KeysRemapped() {
+    for (auto& [code, symbols] : saved_) {
+      XChangeKeyboardMapping(display_.get(), code, static_cast<int>(symbols.size()), symbols.data(),
+                             1);
+    }
     if (display_) XSync(display_.get(), False);
   }
+  KeysRemapped(const KeysRemapped&) = delete;
+  KeysRemapped& operator=(const KeysRemapped&) = delete;
 
+  std::size_t count() const { return saved_.size(); }
+
+ private:
   DisplayConnection display_;
-  std::vector<KeyCode> codes_;
+  std::vector<std::pair<KeyCode, std::vector<KeySym>>> saved_;
 };
 
 // 500 characters: ASCII, and 40 that a US keymap has no key for (more than its spare codes),
@@ -153,7 +163,7 @@ TEST(DesktopTypingTest, EveryCharacterArrivesAndEveryRemapIsUndone) {
 TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersArrived) {
   const std::string arrives = "abcdefghijklmnopqrstuvwxyz";
   const std::string whole = arrives + "ж0123456789";
-  std::optional<SpareCodesTaken> taken(std::in_place);
+  std::optional<KeysRemapped> taken(std::in_place, spare_key_codes, XK_VoidSymbol);
   ASSERT_GT(taken->count(), 0U) << "the keymap has no spare key code to take";
   ASSERT_EQ(spare_key_code_count(), 0);
   DesktopAgent agent;
@@ -171,6 +181,19 @@ TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersA
   taken.reset();
   EXPECT_EQ(number(member(type_over_field(agent, whole), "result"), "typed"), 37);
   EXPECT_EQ(read_back(agent, whole), whole);
+}
+
+// A key the keymap has no code for is not pressed.
+TEST(DesktopTypingTest, AKeyWithoutACodeIsNotDelivered) {
+  const KeysRemapped f12_gone(
+      [](Display* display) { return std::vector<KeyCode>{XKeysymToKeycode(display, XK_F12)}; },
+      NoSymbol);
+  ASSERT_EQ(f12_gone.count(), 1U);
+  DesktopAgent agent;
+  const json::Value answer = agent.request(R"({"cmd":"key","key":"f12"})");
+  const json::Value* error = answer.as_object().find("error");
+  ASSERT_NE(error, nullptr) << test::text(answer);
+  EXPECT_EQ(text(*error, "message"), "The key press could not be delivered");
 }
 
 // A process without a window has nowhere to take the keys. A line feed first shows that a
