@@ -1,7 +1,8 @@
 // Typing on a real X11 desktop delivers every character, also characters no key of the keymap
 // types, which go out on spare key codes remapped for them; and every remap is undone, so that
 // the spare codes are there again for the next text, the next agent and every other program.
-// Where no spare code is left, the answer says how many characters arrived.
+// What cannot be delivered (no spare code left, no key for a key name, no window to send to) is
+// answered as such, saying how many characters arrived.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,13 @@ json::Value type_over_field(DesktopAgent& agent, const std::string& text) {
   return agent.request(R"({"cmd":"type","text":")" + text + R"("})");
 }
 
+// "code: message" of an error answer; the whole answer otherwise.
+std::string error_of(const json::Value& answer) {
+  const json::Value* error = answer.as_object().find("error");
+  return error != nullptr ? text(*error, "code") + ": " + text(*error, "message")
+                          : test::text(answer);
+}
+
 // The field's text read back through the clipboard (the field's value as the element list
 // shows it is cut at 200 characters), once it reads `expected` or after 50 tries.
 std::string read_back(DesktopAgent& agent, const std::string& expected) {
@@ -170,11 +178,8 @@ TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersA
   LaunchedApp form = typing_form();
   ASSERT_TRUE(click_into_form(agent, form)) << "the form never came up in front";
 
-  const json::Value answer = type_over_field(agent, whole);
-  const json::Value* error = answer.as_object().find("error");
-  ASSERT_NE(error, nullptr) << test::text(answer);
-  EXPECT_EQ(text(*error, "code"), "failed");
-  EXPECT_EQ(text(*error, "message"), "Only 26 of 37 characters could be typed");
+  EXPECT_EQ(error_of(type_over_field(agent, whole)),
+            "failed: Only 26 of 37 characters could be typed");
   EXPECT_EQ(read_back(agent, arrives), arrives);
 
   // Once the codes are free again, the same agent types the whole text.
@@ -190,10 +195,8 @@ TEST(DesktopTypingTest, AKeyWithoutACodeIsNotDelivered) {
       NoSymbol);
   ASSERT_EQ(f12_gone.count(), 1U);
   DesktopAgent agent;
-  const json::Value answer = agent.request(R"({"cmd":"key","key":"f12"})");
-  const json::Value* error = answer.as_object().find("error");
-  ASSERT_NE(error, nullptr) << test::text(answer);
-  EXPECT_EQ(text(*error, "message"), "The key press could not be delivered");
+  EXPECT_EQ(error_of(agent.request(R"({"cmd":"key","key":"f12"})")),
+            "failed: The key press could not be delivered");
 }
 
 // A process without a window has nowhere to take the keys. A line feed first shows that a
@@ -202,18 +205,10 @@ TEST(DesktopTypingTest, KeysForAProcessWithoutAWindowSayNothingArrived) {
   DesktopAgent agent;
   const std::string background =
       R"("background":{"pid":)" + std::to_string(::getpid()) + R"(,"windowId":1})";
-  const std::pair<std::string, std::string> cases[] = {
-      {R"({"cmd":"type","text":"\nab",)" + background + "}",
-       "Only 0 of 3 characters could be typed"},
-      {R"({"cmd":"key","key":"a",)" + background + "}", "The key press could not be delivered"},
-  };
-  for (const auto& [request, message] : cases) {
-    const json::Value answer = agent.request(request);
-    const json::Value* error = answer.as_object().find("error");
-    ASSERT_NE(error, nullptr) << request << ": " << test::text(answer);
-    EXPECT_EQ(text(*error, "code"), "failed");
-    EXPECT_EQ(text(*error, "message"), message);
-  }
+  EXPECT_EQ(error_of(agent.request(R"({"cmd":"type","text":"\nab",)" + background + "}")),
+            "failed: Only 0 of 3 characters could be typed");
+  EXPECT_EQ(error_of(agent.request(R"({"cmd":"key","key":"a",)" + background + "}")),
+            "failed: The key press could not be delivered");
 }
 
 }  // namespace
