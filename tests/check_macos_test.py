@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/check-macos on small fixtures: which system library a mirror's headers say owns an
-undefined symbol (the link stubs only those), and a framework folder given beside a mirror whose
-headers a source then compiles against instead of being reported as not covered."""
+undefined symbol (the link stubs only those); a framework folder given beside a mirror whose
+headers a source then compiles against instead of being reported as not covered, and which
+frameworks the report then names as missing."""
 
 import contextlib
 import importlib.machinery
@@ -93,6 +94,15 @@ class FrameworksFolderTest(Fixture):
         self.assertFalse(with_folder.lacks("Base"))
         self.assertTrue(with_folder.lacks("Missing"))
         self.assertEqual(with_folder.framework_search(), [f"-F{self.extra / 'Frameworks'}"])
+
+    def test_the_frameworks_named_as_missing_include_those_only_a_header_needs(self):
+        sdk = check_macos.Sdk(self.mirror, self.tools.clangxx, self.extra)
+        results = [(self.source, check_macos.TARGETS[0], "ok", ""),
+                   (self.source, check_macos.TARGETS[1], "missing:Media,Other", "")]
+        for linked, missing in [({"Base", "Extra"}, ["Media", "Other"]),
+                                ({"Extra", "Kit"}, ["Kit", "Media", "Other"])]:
+            with self.subTest(linked=sorted(linked)):
+                self.assertEqual(check_macos.missing_frameworks(results, linked, sdk), missing)
 
     def test_a_folder_without_frameworks_is_refused(self):
         message = io.StringIO()

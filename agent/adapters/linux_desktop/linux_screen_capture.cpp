@@ -1,6 +1,8 @@
 #include "adapters/linux_desktop/linux_screen_capture.h"
 
 #include <X11/extensions/Xfixes.h>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/scale_argb.h>
 
 #include <algorithm>
 #include <memory>
@@ -16,14 +18,8 @@
 namespace ombrix::linux_desktop {
 namespace {
 
-struct ShareableApp {
-  desktop::Pid pid = 0;
-  std::optional<std::string> bundle_id;
-};
-
 struct Content {
   std::vector<XDisplayArea> displays;
-  std::vector<ShareableApp> applications;
 };
 
 struct Filter {
@@ -36,7 +32,7 @@ struct Clip {
 };
 
 // `rect` (root coordinates) within an image of `area`.
-Clip clip_to(const desktop::Rect& rect, const desktop::Rect& area, const sim::RgbImage& image) {
+Clip clip_to(const desktop::Rect& rect, const desktop::Rect& area, const ServerPixels& image) {
   auto clamp = [](double value, std::size_t limit) {
     return static_cast<std::size_t>(std::clamp(value, 0.0, static_cast<double>(limit)));
   };
@@ -47,7 +43,7 @@ Clip clip_to(const desktop::Rect& rect, const desktop::Rect& area, const sim::Rg
 
 // Paints the visible parts of the excluded processes' windows: front to back,
 // a window's pixels not yet covered by a window in front of it.
-void paint_over(sim::RgbImage& image, const desktop::Rect& area,
+void paint_over(ServerPixels& image, const desktop::Rect& area,
                 const std::vector<DesktopWindow>& windows,
                 const std::vector<desktop::Pid>& excluded) {
   std::vector<bool> covered(image.width * image.height, false);
@@ -60,16 +56,17 @@ void paint_over(sim::RgbImage& image, const desktop::Rect& area,
         if (covered[index]) continue;
         covered[index] = true;
         if (!paint) continue;
-        image.pixels[index * 3] = kPaintedOver.r;
-        image.pixels[index * 3 + 1] = kPaintedOver.g;
-        image.pixels[index * 3 + 2] = kPaintedOver.b;
+        std::uint8_t* pixel = image.data + y * image.stride + x * 4;
+        pixel[0] = kPaintedOver.b;
+        pixel[1] = kPaintedOver.g;
+        pixel[2] = kPaintedOver.r;
       }
     }
   }
 }
 
 // Blends the pointer's image (premultiplied ARGB) in at its place.
-void draw_pointer(Display* display, sim::RgbImage& image, const desktop::Rect& area) {
+void draw_pointer(Display* display, ServerPixels& image, const desktop::Rect& area) {
   XFixesCursorImage* cursor = XFixesGetCursorImage(display);
   if (!cursor) return;
   const long left = cursor->x - cursor->xhot - static_cast<long>(area.x);
@@ -85,10 +82,10 @@ void draw_pointer(Display* display, sim::RgbImage& image, const desktop::Rect& a
       const auto argb = static_cast<std::uint32_t>(cursor->pixels[row * cursor->width + column]);
       const std::uint32_t alpha = argb >> 24;
       std::uint8_t* pixel =
-          &image.pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) *
-                        3];
+          image.data + static_cast<std::size_t>(y) * image.stride + static_cast<std::size_t>(x) * 4;
+      // Blue, green and red, as the cursor's word has them from its low byte up.
       for (int c = 0; c < 3; ++c) {
-        const std::uint32_t source = (argb >> (16 - 8 * c)) & 0xFF;
+        const std::uint32_t source = (argb >> (8 * c)) & 0xFF;
         pixel[c] = static_cast<std::uint8_t>(source + pixel[c] * (255 - alpha) / 255);
       }
     }
@@ -105,27 +102,6 @@ sim::RgbImage scale_by_area(const sim::RgbImage& source, std::size_t width, std:
   if (width == source.width && height == source.height) return source;
   sim::RgbImage target(width, height);
   if (width == 0 || height == 0 || source.width == 0 || source.height == 0) return target;
-  if (source.width == 2 * width && source.height == 2 * height) {
-    // A Retina-like screen at half size, the common case: each byte the mean of four, over
-    // whole rows the compiler vectorises.
-    const std::size_t line_bytes = source.width * 3;
-    std::vector<std::uint16_t> pairs(line_bytes);
-    for (std::size_t ty = 0; ty < height; ++ty) {
-      const std::uint8_t* top = &source.pixels[2 * ty * line_bytes];
-      const std::uint8_t* bottom = top + line_bytes;
-      for (std::size_t i = 0; i < line_bytes; ++i) {
-        pairs[i] = static_cast<std::uint16_t>(top[i] + bottom[i]);
-      }
-      std::uint8_t* out = &target.pixels[ty * width * 3];
-      const std::uint16_t* left = pairs.data();
-      for (std::size_t tx = 0; tx < width; ++tx, left += 6, out += 3) {
-        out[0] = static_cast<std::uint8_t>((left[0] + left[3]) >> 2);
-        out[1] = static_cast<std::uint8_t>((left[1] + left[4]) >> 2);
-        out[2] = static_cast<std::uint8_t>((left[2] + left[5]) >> 2);
-      }
-    }
-    return target;
-  }
   const auto span = [](std::size_t t, std::size_t source_size, std::size_t target_size) {
     const std::size_t first = t * source_size / target_size;
     return std::pair{first, std::max(first + 1, (t + 1) * source_size / target_size)};
@@ -171,19 +147,43 @@ sim::RgbImage scale_by_area(const sim::RgbImage& source, std::size_t width, std:
   return target;
 }
 
+// libyuv's "ARGB" is the server's layout (blue first in memory) and its "RAW" is red, green
+// and blue in that order.
+sim::RgbImage rgb_picture(const ServerPixels& pixels, std::size_t width, std::size_t height) {
+  const auto to_rgb = [](const std::uint8_t* from, std::size_t stride, std::size_t w,
+                         std::size_t h) {
+    sim::RgbImage image(w, h);
+    libyuv::ARGBToRAW(from, static_cast<int>(stride), image.pixels.data(), static_cast<int>(w * 3),
+                      static_cast<int>(w), static_cast<int>(h));
+    return image;
+  };
+  if (width == 0 || height == 0 || pixels.width == 0 || pixels.height == 0) {
+    return sim::RgbImage(width, height);
+  }
+  if (width == pixels.width && height == pixels.height) {
+    return to_rgb(pixels.data, pixels.stride, width, height);
+  }
+  if (pixels.width == 2 * width && pixels.height == 2 * height) {
+    // A Retina-like screen at half size, the common case: each pixel the rounded mean of its
+    // four, straight from the server's pixels.
+    const auto half = std::make_unique_for_overwrite<std::uint8_t[]>(width * height * 4);
+    libyuv::ARGBScale(pixels.data, static_cast<int>(pixels.stride), static_cast<int>(pixels.width),
+                      static_cast<int>(pixels.height), half.get(), static_cast<int>(width * 4),
+                      static_cast<int>(width), static_cast<int>(height), libyuv::kFilterBox);
+    return to_rgb(half.get(), width * 4, width, height);
+  }
+  // libyuv's box filter is bilinear at other ratios: text there would alias.
+  return scale_by_area(to_rgb(pixels.data, pixels.stride, pixels.width, pixels.height), width,
+                       height);
+}
+
 LinuxScreenCapture::LinuxScreenCapture(XConnection& x, LinuxWorkspace& workspace)
     : x_(x), workspace_(workspace), grabber_(std::make_unique<ScreenGrabber>(x)) {}
 
 LinuxScreenCapture::~LinuxScreenCapture() = default;
 
 void LinuxScreenCapture::get_shareable_content(bool, bool, desktop::ContentCompletion completion) {
-  Content content;
-  content.displays = x_displays(x_);
-  for (const desktop::ApplicationHandle& app : workspace_.running_applications()) {
-    content.applications.push_back(
-        {workspace_.process_identifier(app), workspace_.bundle_identifier(app)});
-  }
-  completion(box_handle<desktop::ShareableContentHandle>(std::move(content)), std::nullopt);
+  completion(box_handle<desktop::ShareableContentHandle>(Content{x_displays(x_)}), std::nullopt);
 }
 
 std::vector<desktop::ShareableDisplay> LinuxScreenCapture::displays(
@@ -197,14 +197,15 @@ std::vector<desktop::ShareableDisplay> LinuxScreenCapture::displays(
   return displays;
 }
 
+// Read when asked for, which a capture with no application to leave out never does.
 std::vector<desktop::ShareableApplication> LinuxScreenCapture::applications(
     const desktop::ShareableContentHandle& handle) {
   std::vector<desktop::ShareableApplication> applications;
-  if (const Content* content = unbox<Content>(handle)) {
-    for (const ShareableApp& app : content->applications) {
-      applications.push_back(
-          {app.bundle_id, box_handle<desktop::CaptureApplicationHandle>(app.pid)});
-    }
+  if (!unbox<Content>(handle)) return applications;
+  for (const desktop::ApplicationHandle& app : workspace_.running_applications()) {
+    applications.push_back(
+        {workspace_.bundle_identifier(app),
+         box_handle<desktop::CaptureApplicationHandle>(workspace_.process_identifier(app))});
   }
   return applications;
 }
@@ -233,7 +234,7 @@ void LinuxScreenCapture::capture_image(const desktop::ContentFilterHandle& handl
   if (const std::optional<desktop::Rect>& source = configuration.source_rect) {
     area = desktop::Rect{area.x + source->x, area.y + source->y, source->width, source->height};
   }
-  std::optional<sim::RgbImage> pixels = grabber_->grab(area);
+  std::optional<ServerPixels> pixels = grabber_->grab(area);
   if (!pixels) {
     completion({}, desktop::CaptureError{0, "The X server gave no image of the screen"});
     return;
@@ -245,11 +246,7 @@ void LinuxScreenCapture::capture_image(const desktop::ContentFilterHandle& handl
   if (configuration.shows_cursor) draw_pointer(x_.display(), *pixels, area);
   const std::size_t width = configuration.width ? configuration.width : pixels->width;
   const std::size_t height = configuration.height ? configuration.height : pixels->height;
-  // At its own size the image is handed on as it is, not copied.
-  sim::RgbImage image = width == pixels->width && height == pixels->height
-                            ? std::move(*pixels)
-                            : scale_by_area(*pixels, width, height);
-  completion(box_handle<desktop::ImageHandle>(std::move(image)), std::nullopt);
+  completion(box_handle<desktop::ImageHandle>(rgb_picture(*pixels, width, height)), std::nullopt);
 }
 
 std::uint64_t LinuxScreenCapture::image_width(const desktop::ImageHandle& image) {

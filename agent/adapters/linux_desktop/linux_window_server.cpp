@@ -117,16 +117,11 @@ std::size_t units_after(std::u16string_view units, std::size_t characters) {
   return units.size() - i;
 }
 
-// What of `event` does not arrive when it cannot be sent at all: the text a key press types.
-std::size_t undeliverable(const SyntheticEvent& event) {
-  return event.type == kKeyDown ? event.text.size() : 0;
-}
-
 // Sends `event` to the hardware's stream, or with a window only to that window.
 // To the hardware's stream the pointer moves to an event's place first; to one
-// window it stays where it is, and only moves and drags are sent as motion. Gives how many
-// units at the end of the event's text were not typed.
-std::size_t deliver(XInput& input, const SyntheticEvent& event, Window window) {
+// window it stays where it is, and only moves and drags are sent as motion. A text event types
+// its whole string on the key press, up to the first character it finds no key for.
+desktop::Undelivered deliver(XInput& input, const SyntheticEvent& event, Window window) {
   InputDestination to{window};
   if (event.location) {
     to.x = static_cast<int>(event.location->x);
@@ -155,21 +150,21 @@ std::size_t deliver(XInput& input, const SyntheticEvent& event, Window window) {
   } else if (event.type == kKeyDown || event.type == kKeyUp) {
     const bool down = event.type == kKeyDown;
     if (!event.text.empty()) {
-      // A text event types its whole string on the key press.
-      if (!down) return 0;
-      return units_after(event.text, input.type_text(scalar_values(event.text), to));
+      if (!down) return {};
+      return {false, units_after(event.text, input.type_text(scalar_values(event.text), to))};
     }
     const std::optional<KeySym> keysym = keysym_for_key_code(event.key_code);
-    if (!keysym) return 0;
+    if (!keysym) return {true, 0};
     if (down) {
       hold_modifiers(input, event.flags, true, to);
-      input.key(*keysym, true, to);
+      // The key-up that follows lets the modifiers go.
+      if (!input.key(*keysym, true, to)) return {true, 0};
     } else {
       input.key(*keysym, false, to);
       hold_modifiers(input, event.flags, false, to);
     }
   }
-  return 0;
+  return {};
 }
 
 PlatformValue number(double value) {
@@ -189,7 +184,7 @@ std::optional<double> number_member(const PlatformDictionary& dictionary, std::s
 }  // namespace
 
 LinuxWindowServer::LinuxWindowServer(XConnection& x, LinuxWorkspace& workspace)
-    : x_(x), workspace_(workspace), input_(x) {}
+    : x_(x), workspace_(workspace), input_(x), device_idle_(x) {}
 
 desktop::EventSourceHandle LinuxWindowServer::create_event_source(std::int32_t) {
   return box_handle<desktop::EventSourceHandle>(EventSource{});
@@ -249,14 +244,14 @@ std::optional<desktop::KeyLayout> LinuxWindowServer::copy_key_layout(desktop::Ke
   return std::nullopt;
 }
 
-std::size_t LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
+desktop::Undelivered LinuxWindowServer::post(std::uint32_t, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
-  return event ? deliver(input_, *event, None) : 0;
+  return event ? deliver(input_, *event, None) : desktop::Undelivered{};
 }
 
-std::size_t LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& handle) {
+desktop::Undelivered LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& handle) {
   const SyntheticEvent* event = event_of(handle);
-  if (!event) return 0;
+  if (!event) return {};
   // The window the event names when the process owns it, else the process's front window.
   Window front = None;
   for (const DesktopWindow& window : on_screen_windows(x_)) {
@@ -266,7 +261,8 @@ std::size_t LinuxWindowServer::post_to_pid(desktop::Pid pid, const EventHandle& 
     }
     if (front == None && window.level == kNormalWindowLevel) front = window.client;
   }
-  return front != None ? deliver(input_, *event, front) : undeliverable(*event);
+  if (front == None) return {true, event->text.size()};
+  return deliver(input_, *event, front);
 }
 
 std::optional<std::vector<desktop::DisplayId>> LinuxWindowServer::active_display_list(
@@ -365,12 +361,7 @@ bool LinuxWindowServer::is_secure_event_input_enabled() {
 
 // The hardware's input of any type: XTEST's devices, the agent's among them, do not count.
 std::optional<double> LinuxWindowServer::seconds_since_last_event(std::int32_t, std::uint32_t) {
-  if (!hardware_input_opened_) {
-    hardware_input_ = XHardwareInput::open();
-    hardware_input_opened_ = true;
-  }
-  if (!hardware_input_) return std::nullopt;
-  return hardware_input_->seconds_since_last_input();
+  return device_idle_.seconds_since_input();
 }
 
 bool LinuxWindowServer::idle_time_counts_own_events() {

@@ -4,7 +4,7 @@
 // RandR monitors (one point is one pixel), the window list in stacking order
 // with the Mac's window-dictionary keys, and a session that is never locked
 // (a headless X server has no lock screen the agent could see); the person's
-// input is what arrives from devices other than XTEST's. Input for one
+// idle time is that of the input devices other than XTEST's. Input for one
 // process (post_to_pid) is sent with XSendEvent, every kind the hardware's
 // stream gets, to the window it names when the process owns that window, else
 // to the process's front window; toolkits that ignore synthetic events (GTK 3)
@@ -14,7 +14,7 @@
 
 #include "adapters/linux_desktop/linux_workspace.h"
 #include "adapters/linux_desktop/x_connection.h"
-#include "adapters/linux_desktop/x_hardware_input.h"
+#include "adapters/linux_desktop/x_device_idle.h"
 #include "adapters/linux_desktop/x_input.h"
 #include "ports/window_server.h"
 
@@ -42,8 +42,8 @@ class LinuxWindowServer final : public desktop::WindowServer {
   // Key codes are the Mac's US ones, translated to key symbols here: nothing to read.
   std::optional<desktop::KeyLayout> copy_key_layout(desktop::KeyLayoutSource source,
                                                     bool command) override;
-  std::size_t post(std::uint32_t tap, const desktop::EventHandle& event) override;
-  std::size_t post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override;
+  desktop::Undelivered post(std::uint32_t tap, const desktop::EventHandle& event) override;
+  desktop::Undelivered post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override;
   std::optional<std::vector<desktop::DisplayId>> active_display_list(
       std::uint32_t capacity) override;
   desktop::DisplayId main_display_id() override;
@@ -63,9 +63,7 @@ class LinuxWindowServer final : public desktop::WindowServer {
   XConnection& x_;
   LinuxWorkspace& workspace_;
   XInput input_;
-  // Opened at the first read, so that an agent that never gives way costs the server nothing.
-  bool hardware_input_opened_ = false;
-  std::unique_ptr<XHardwareInput> hardware_input_;
+  XDeviceIdle device_idle_;
 };
 
 }  // namespace ombrix::linux_desktop

@@ -7,13 +7,12 @@
 #include <bit>
 
 namespace ombrix::linux_desktop {
-namespace {
 
-struct ImageDeleter {
-  void operator()(XImage* image) const {
-    if (image) XDestroyImage(image);
-  }
-};
+void XImageDeleter::operator()(XImage* image) const {
+  if (image) XDestroyImage(image);
+}
+
+namespace {
 
 // The 8-bit value of one colour channel of a pixel.
 std::uint8_t channel(unsigned long pixel, unsigned long mask) {
@@ -24,33 +23,9 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(value * 255 / maximum);
 }
 
-sim::RgbImage to_rgb(XImage* image) {
-  const auto width = static_cast<std::size_t>(image->width);
-  const auto height = static_cast<std::size_t>(image->height);
-  sim::RgbImage rgb(width, height);
-  std::uint8_t* out = rgb.pixels.data();
-  const bool common_layout = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
-                             image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
-                             image->byte_order == LSBFirst;
-  for (std::size_t y = 0; y < height; ++y) {
-    if (common_layout) {
-      const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) +
-                        y * static_cast<std::size_t>(image->bytes_per_line);
-      for (std::size_t x = 0; x < width; ++x, row += 4) {
-        *out++ = row[2];
-        *out++ = row[1];
-        *out++ = row[0];
-      }
-      continue;
-    }
-    for (std::size_t x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-      *out++ = channel(pixel, image->red_mask);
-      *out++ = channel(pixel, image->green_mask);
-      *out++ = channel(pixel, image->blue_mask);
-    }
-  }
-  return rgb;
+bool in_server_layout(const XImage& image) {
+  return image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
+         image.blue_mask == 0xFF && image.byte_order == LSBFirst;
 }
 
 }  // namespace
@@ -106,7 +81,28 @@ XImage* ScreenGrabber::shared_image(unsigned int width, unsigned int height) {
   return image_;
 }
 
-std::optional<sim::RgbImage> ScreenGrabber::grab(const desktop::Rect& area) {
+ServerPixels ScreenGrabber::in_common_layout(XImage* image) {
+  const auto width = static_cast<std::size_t>(image->width);
+  const auto height = static_cast<std::size_t>(image->height);
+  if (in_server_layout(*image)) {
+    return {reinterpret_cast<std::uint8_t*>(image->data), width, height,
+            static_cast<std::size_t>(image->bytes_per_line)};
+  }
+  converted_.resize(width * height * 4);
+  std::uint8_t* out = converted_.data();
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x, out += 4) {
+      const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+      out[0] = channel(pixel, image->blue_mask);
+      out[1] = channel(pixel, image->green_mask);
+      out[2] = channel(pixel, image->red_mask);
+      out[3] = 0;
+    }
+  }
+  return {converted_.data(), width, height, width * 4};
+}
+
+std::optional<ServerPixels> ScreenGrabber::grab(const desktop::Rect& area) {
   const auto width = static_cast<unsigned int>(area.width);
   const auto height = static_cast<unsigned int>(area.height);
   if (width == 0 || height == 0) return std::nullopt;
@@ -114,16 +110,17 @@ std::optional<sim::RgbImage> ScreenGrabber::grab(const desktop::Rect& area) {
   const int y = static_cast<int>(area.y);
   if (shm_available_) {
     if (XImage* image = shared_image(width, height)) {
-      if (XShmGetImage(x_.display(), x_.root(), image, x, y, AllPlanes)) return to_rgb(image);
+      if (XShmGetImage(x_.display(), x_.root(), image, x, y, AllPlanes)) {
+        return in_common_layout(image);
+      }
     }
     // A server that takes the extension but refuses it (a remote one) gets plain reads.
     shm_available_ = false;
     release_shared();
   }
-  const std::unique_ptr<XImage, ImageDeleter> image(
-      XGetImage(x_.display(), x_.root(), x, y, width, height, AllPlanes, ZPixmap));
-  if (!image) return std::nullopt;
-  return to_rgb(image.get());
+  plain_.reset(XGetImage(x_.display(), x_.root(), x, y, width, height, AllPlanes, ZPixmap));
+  if (!plain_) return std::nullopt;
+  return in_common_layout(plain_.get());
 }
 
 }  // namespace ombrix::linux_desktop

@@ -122,14 +122,16 @@ std::optional<desktop::KeyLayout> NativeWindowServer::copy_key_layout(
   return layout;
 }
 
-std::size_t NativeWindowServer::post(std::uint32_t tap, const desktop::EventHandle& event) {
+desktop::Undelivered NativeWindowServer::post(std::uint32_t tap,
+                                              const desktop::EventHandle& event) {
   CGEventPost(static_cast<CGEventTapLocation>(tap), event_ref(event));
-  return 0;
+  return {};
 }
 
-std::size_t NativeWindowServer::post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) {
+desktop::Undelivered NativeWindowServer::post_to_pid(desktop::Pid pid,
+                                                     const desktop::EventHandle& event) {
   CGEventPostToPid(pid, event_ref(event));
-  return 0;
+  return {};
 }
 
 std::optional<std::vector<desktop::DisplayId>> NativeWindowServer::active_display_list(

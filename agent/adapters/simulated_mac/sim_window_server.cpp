@@ -172,8 +172,8 @@ void SimulatedMac::after_posting(const SimEvent& event, std::optional<desktop::P
   }
 }
 
-std::size_t SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& event) {
-  if (!event) return 0;
+desktop::Undelivered SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& event) {
+  if (!event) return {};
   const SimEvent& posted = event_of(event);
   if (moves_pointer(posted.type)) scene_.pointer = posted.location;
   // Events posted at the HID tap count as input in the HID system state, as the person's do.
@@ -182,16 +182,17 @@ std::size_t SimulatedMac::post(std::uint32_t tap, const desktop::EventHandle& ev
   destination.set("tap", tap);
   log_event(posted, std::move(destination));
   after_posting(posted, scene_.frontmost);
-  return 0;
+  return {};
 }
 
-std::size_t SimulatedMac::post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) {
-  if (!event) return 0;
+desktop::Undelivered SimulatedMac::post_to_pid(desktop::Pid pid,
+                                               const desktop::EventHandle& event) {
+  if (!event) return {};
   json::Object destination;
   destination.set("pid", pid);
   log_event(event_of(event), std::move(destination));
   after_posting(event_of(event), pid);
-  return 0;
+  return {};
 }
 
 std::optional<std::vector<desktop::DisplayId>> SimulatedMac::active_display_list(

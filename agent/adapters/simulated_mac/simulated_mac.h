@@ -119,8 +119,8 @@ class SimulatedMac final : public desktop::Accessibility,
   void set_unicode_string(const desktop::EventHandle& event, std::u16string_view units) override;
   std::optional<desktop::KeyLayout> copy_key_layout(desktop::KeyLayoutSource source,
                                                     bool command) override;
-  std::size_t post(std::uint32_t tap, const desktop::EventHandle& event) override;
-  std::size_t post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override;
+  desktop::Undelivered post(std::uint32_t tap, const desktop::EventHandle& event) override;
+  desktop::Undelivered post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override;
   std::optional<std::vector<desktop::DisplayId>> active_display_list(
       std::uint32_t capacity) override;
   desktop::DisplayId main_display_id() override;

@@ -17,27 +17,52 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "adapters/linux_desktop/linux_platform.h"
 #include "adapters/linux_desktop/linux_screen_capture.h"
 #include "adapters/simulated_mac/capture/jpeg_encoder.h"
 #include "desktop/attributes/attributes.h"
+#include "widget_gallery.h"
 
 extern char** environ;
 
+namespace ombrix::bench {
+
+Gallery& gallery() {
+  static Gallery started = [] {
+    Gallery g;
+    char program[] = "gtk3-widget-factory";
+    char* argv[] = {program, nullptr};
+    if (posix_spawnp(&g.pid, program, nullptr, nullptr, argv, environ) != 0) g.pid = -1;
+    std::string error;
+    g.desktop = ombrix::linux_desktop::LinuxPlatform::connect(&error);
+    if (!g.desktop) return g;
+    ombrix::desktop::Accessibility& ax = g.desktop->platform().accessibility;
+    for (int tries = 0; tries < 200 && !g.window; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      desktop::ElementHandle app = ax.create_application(g.pid);
+      if (!app) continue;
+      ax.set_messaging_timeout(app, 1.0F);
+      auto window = ax.copy_attribute_value(app, "AXMainWindow");
+      if (window.value && window.value->element()) g.window = *window.value->element();
+    }
+    return g;
+  }();
+  return started;
+}
+
+}  // namespace ombrix::bench
+
 namespace {
 
+using ombrix::bench::Gallery;
+using ombrix::bench::gallery;
 using ombrix::desktop::ElementHandle;
 
 const std::array<std::string, 12> kWalkAttributes = {
     "AXRole",  "AXSubrole",  "AXTitle", "AXDescription", "AXPlaceholderValue", "AXHelp",
     "AXValue", "AXPosition", "AXSize",  "AXEnabled",     "AXFocused",          "AXChildren"};
-
-struct Gallery {
-  pid_t pid = -1;
-  std::unique_ptr<ombrix::linux_desktop::LinuxPlatform> desktop;
-  ElementHandle window;
-};
 
 // Visits the tree under `node`, reading each element's attributes; the number visited.
 long visit(ombrix::desktop::Accessibility& ax, const ElementHandle& node, bool pipelined) {
@@ -84,29 +109,6 @@ long voluntary_switches() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_nvcsw;
-}
-
-Gallery& gallery() {
-  static Gallery started = [] {
-    Gallery g;
-    char program[] = "gtk3-widget-factory";
-    char* argv[] = {program, nullptr};
-    if (posix_spawnp(&g.pid, program, nullptr, nullptr, argv, environ) != 0) g.pid = -1;
-    std::string error;
-    g.desktop = ombrix::linux_desktop::LinuxPlatform::connect(&error);
-    if (!g.desktop) return g;
-    ombrix::desktop::Accessibility& ax = g.desktop->platform().accessibility;
-    for (int tries = 0; tries < 200 && !g.window; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ElementHandle app = ax.create_application(g.pid);
-      if (!app) continue;
-      ax.set_messaging_timeout(app, 1.0F);
-      auto window = ax.copy_attribute_value(app, "AXMainWindow");
-      if (window.value && window.value->element()) g.window = *window.value->element();
-    }
-    return g;
-  }();
-  return started;
 }
 
 void read_gallery(benchmark::State& state, bool pipelined) {
@@ -169,12 +171,11 @@ void BM_CaptureDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureDisplay)->Arg(0)->Arg(1)->ArgNames({"jpeg"})->Unit(benchmark::kMillisecond);
 
-// What scaling a 2560 x 1600 screen to a state's 1280 x 800 costs next to encoding the
-// result, the floor of a scaled screenshot being the grab plus that encoding. The large screen
-// is the gallery's 1280 x 800 grab doubled (a session's screen is 1280 x 800), made once;
-// "ratio" is scaling plus encoding over encoding alone, alternated in each iteration, which
-// bounds the whole request's ratio to its floor from above (both also grab). "scale_ms" is
-// the filter alone.
+// What making a 2560 x 1600 screen's pixels a state's 1280 x 800 picture costs (libyuv's
+// conversion and box filter) next to encoding the result, the floor of a scaled screenshot
+// being the grab plus that encoding. The large screen is the gallery's grab doubled, made
+// once; "ratio" is picture plus encoding over encoding alone, alternated in each iteration.
+// "scale_ms" is the picture alone.
 void BM_ScaleAgainstEncode(benchmark::State& state) {
   Gallery& g = gallery();
   ombrix::desktop::ScreenCapture& capture = g.desktop->platform().screen_capture;
@@ -185,22 +186,25 @@ void BM_ScaleAgainstEncode(benchmark::State& state) {
   ombrix::desktop::ImageHandle grabbed;
   capture.capture_image(filter, {1280, 800, true, std::nullopt},
                         [&](auto handle, auto) { grabbed = handle; });
-  ombrix::sim::RgbImage large(2560, 1600);
+  constexpr std::size_t kWidth = 2560, kHeight = 1600;
+  std::vector<std::uint8_t> server(kWidth * kHeight * 4);
   capture.draw_on_pixels(grabbed, [&](ombrix::desktop::PixelView view) {
-    for (std::size_t y = 0; y < large.height; ++y) {
-      for (std::size_t x = 0; x < large.width; ++x) {
+    for (std::size_t y = 0; y < kHeight; ++y) {
+      for (std::size_t x = 0; x < kWidth; ++x) {
         const std::uint8_t* from =
             view.data + (y / 2) * view.stride + (x / 2) * view.bytes_per_pixel;
-        std::copy(from, from + 3, &large.pixels[(y * large.width + x) * 3]);
+        std::uint8_t* to = &server[(y * kWidth + x) * 4];
+        std::reverse_copy(from, from + 3, to);  // blue first, as the server has them
       }
     }
   });
-  const ombrix::sim::RgbImage small = ombrix::linux_desktop::scale_by_area(large, 1280, 800);
+  const ombrix::linux_desktop::ServerPixels large{server.data(), kWidth, kHeight, kWidth * 4};
+  const ombrix::sim::RgbImage small = ombrix::linux_desktop::rgb_picture(large, 1280, 800);
   using Clock = std::chrono::steady_clock;
   Clock::duration scaling{}, scaled_encoding{}, encoding{};
   for (auto _ : state) {
     auto start = Clock::now();
-    const ombrix::sim::RgbImage scaled = ombrix::linux_desktop::scale_by_area(large, 1280, 800);
+    const ombrix::sim::RgbImage scaled = ombrix::linux_desktop::rgb_picture(large, 1280, 800);
     const auto scaled_at = Clock::now();
     benchmark::DoNotOptimize(ombrix::sim::encode_jpeg(scaled, 0.8));
     const auto encoded_at = Clock::now();

@@ -52,6 +52,17 @@ inline constexpr std::uint32_t kWindowListExcludeDesktop = 16;
 inline constexpr std::uint32_t kWindowListOnScreenNoDesktop = 17;
 inline constexpr WindowId kNullWindowId = 0;
 
+// What of a posted event did not arrive, as far as the platform tells. Posting on a Mac reports
+// nothing; a platform that types text key by key may run out of keys for the rest of a text,
+// or find no way to a process.
+struct Undelivered {
+  // Nothing of the event arrived.
+  bool whole_event = false;
+  // The UTF-16 units at the end of the event's attached text (set_unicode_string) that did not
+  // arrive; all of them when the whole event did not.
+  std::size_t text_units = 0;
+};
+
 // Which keyboard layout to read: the current one, or the ASCII-capable one macOS
 // uses for shortcuts when the current one types no Latin letters.
 enum class KeyLayoutSource { kCurrent, kAsciiCapable };
@@ -89,12 +100,10 @@ class WindowServer {
   // modifiers, or with the command key alone when `command` (a layout may switch keys
   // while it is held); nothing when the layout has no Unicode layout data.
   virtual std::optional<KeyLayout> copy_key_layout(KeyLayoutSource source, bool command) = 0;
-  // CGEventPost. Gives how many UTF-16 units at the end of the event's attached text
-  // (set_unicode_string) did not arrive: always 0 on a Mac, where posting reports nothing; a
-  // platform that types text key by key may run out of keys for the rest.
-  virtual std::size_t post(std::uint32_t tap, const EventHandle& event) = 0;
-  // CGEventPostToPid; gives what post gives.
-  virtual std::size_t post_to_pid(Pid pid, const EventHandle& event) = 0;
+  // CGEventPost; on a Mac nothing counts as undelivered.
+  virtual Undelivered post(std::uint32_t tap, const EventHandle& event) = 0;
+  // CGEventPostToPid; on a Mac nothing counts as undelivered.
+  virtual Undelivered post_to_pid(Pid pid, const EventHandle& event) = 0;
 
   // CGGetActiveDisplayList with room for `capacity` identifiers; nothing on error.
   virtual std::optional<std::vector<DisplayId>> active_display_list(std::uint32_t capacity) = 0;

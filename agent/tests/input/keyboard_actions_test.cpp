@@ -153,8 +153,9 @@ TEST_F(KeyboardActionsTest, TypedTextArrivesWhole) {
   EXPECT_EQ(received, text_to_type);
 }
 
-// The simulated Mac's window server, except that a text event's characters stop arriving after
-// the first `arriving` of the request, as on a keyboard that runs out of keys for them.
+// The simulated Mac's window server, except that after the first `arriving` characters and key
+// presses nothing more arrives, as on a keyboard that runs out of keys: the rest of a text
+// event's characters, and then whole key presses, are reported undelivered.
 class KeysRunOut final : public desktop::WindowServer {
  public:
   KeysRunOut(desktop::WindowServer& mac, std::size_t arriving) : mac_(mac), arriving_(arriving) {}
@@ -197,11 +198,11 @@ class KeysRunOut final : public desktop::WindowServer {
                                                     bool command) override {
     return mac_.copy_key_layout(source, command);
   }
-  std::size_t post(std::uint32_t tap, const desktop::EventHandle& event) override {
+  desktop::Undelivered post(std::uint32_t tap, const desktop::EventHandle& event) override {
     mac_.post(tap, event);
     return undelivered();
   }
-  std::size_t post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override {
+  desktop::Undelivered post_to_pid(desktop::Pid pid, const desktop::EventHandle& event) override {
     mac_.post_to_pid(pid, event);
     return undelivered();
   }
@@ -235,14 +236,18 @@ class KeysRunOut final : public desktop::WindowServer {
   bool idle_time_counts_own_events() override { return mac_.idle_time_counts_own_events(); }
 
  private:
-  // A key press types its text up to the request's last arriving character.
-  std::size_t undelivered() {
-    if (!key_down_) return 0;
+  desktop::Undelivered undelivered() {
+    if (!key_down_) return {};
+    if (units_.empty()) {
+      if (arriving_ == 0) return {true, 0};
+      --arriving_;
+      return {};
+    }
     std::size_t unit = 0;
     for (; unit < units_.size() && arriving_ > 0; ++unit, --arriving_) {
       if (units_[unit] >= 0xD800 && units_[unit] < 0xDC00) ++unit;
     }
-    return units_.size() - unit;
+    return {false, units_.size() - unit};
   }
 
   desktop::WindowServer& mac_;
@@ -251,8 +256,8 @@ class KeysRunOut final : public desktop::WindowServer {
   std::u16string units_;
 };
 
-// Typing ends at the first chunk whose characters did not all arrive, and says how many did,
-// counted across lines and surrogate pairs.
+// Typing ends at the first chunk or Return that did not all arrive, and says how many characters
+// did, counted across lines and surrogate pairs.
 TEST_F(KeyboardActionsTest, TypingEndsWhereCharactersStopArriving) {
   const std::string emoji = "\xF0\x9F\x98\x80";
   struct Case {
@@ -277,7 +282,7 @@ TEST_F(KeyboardActionsTest, TypingEndsWhereCharactersStopArriving) {
        {"text '" + x16 + "' down tap0", "text '" + x16 + "' up tap0"}},
       {"after a line break",
        "ab\ncd\nef",
-       3,
+       4,
        "failed: Only 4 of 8 characters could be typed",
        {"text 'ab' down tap0", "text 'ab' up tap0", "key 36 down f0 tap0", "key 36 up f0 tap0",
         "text 'cd' down tap0", "text 'cd' up tap0"}},
@@ -292,9 +297,14 @@ TEST_F(KeyboardActionsTest, TypingEndsWhereCharactersStopArriving) {
        0,
        "failed: Only 0 of 5 characters could be typed",
        {"text 'ab' down tap0", "text 'ab' up tap0"}},
+      {"a Return",
+       "ab\ncd",
+       2,
+       "failed: Only 2 of 5 characters could be typed",
+       {"text 'ab' down tap0", "text 'ab' up tap0", "key 36 down f0 tap0", "key 36 up f0 tap0"}},
       {"all of them",
        "ab\ncd",
-       4,
+       5,
        R"({"typed":5})",
        {"text 'ab' down tap0", "text 'ab' up tap0", "key 36 down f0 tap0", "key 36 up f0 tap0",
         "text 'cd' down tap0", "text 'cd' up tap0"}},
@@ -309,6 +319,15 @@ TEST_F(KeyboardActionsTest, TypingEndsWhereCharactersStopArriving) {
               c.answer);
     EXPECT_EQ(key_events(), c.events);
   }
+}
+
+TEST_F(KeyboardActionsTest, AKeyPressThatDoesNotArriveFails) {
+  KeysRunOut keyboard(*mac_, 0);
+  AgentContext running_out{
+      {*mac_, keyboard, *mac_, agent_->capture()}, context().event_source, {}, {}};
+  EXPECT_EQ(text(desktop::key(running_out, {"a", {"shift"}, std::nullopt}, counting_pause())),
+            "failed: The key press could not be delivered");
+  EXPECT_EQ(key_events(), (Lines{"key 0 down f20000 tap0", "key 0 up f20000 tap0"}));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Typing on a real X11 desktop delivers every character, also characters no key of the keymap
 // types, which go out on spare key codes remapped for them; and every remap is undone, so that
 // the spare codes are there again for the next text, the next agent and every other program.
-// Where no spare code is left, the answer says how many characters arrived.
+// What cannot be delivered (no spare code left, no key for a key name, no window to send to) is
+// answered as such, saying how many characters arrived.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop_harness.h"
@@ -53,29 +56,38 @@ int spare_key_code_count() {
   return display ? static_cast<int>(spare_key_codes(display.get()).size()) : -1;
 }
 
-// Every spare key code mapped to a keysym no text needs while it lives, as by a program with
-// key bindings of its own, and given back after.
-class SpareCodesTaken {
+// The key codes `choose` picks mapped to `keysym` while it lives, as by a program with key
+// bindings of its own, and given their keysyms back after.
+class KeysRemapped {
  public:
-  SpareCodesTaken() : display_(open_display()) {
+  KeysRemapped(const std::function<std::vector<KeyCode>(Display*)>& choose, KeySym keysym)
+      : display_(open_display()) {
     if (!display_) return;
-    codes_ = spare_key_codes(display_.get());
-    map_all(XK_VoidSymbol);
+    for (KeyCode code : choose(display_.get())) {
+      int per_code = 0;
+      KeySym* symbols = XGetKeyboardMapping(display_.get(), code, 1, &per_code);
+      if (symbols == nullptr) continue;
+      saved_.push_back({code, std::vector<KeySym>(symbols, symbols + per_code)});
+      XFree(symbols);
+      XChangeKeyboardMapping(display_.get(), code, 1, &keysym, 1);
+    }
+    XSync(display_.get(), False);
   }
-  ~SpareCodesTaken() { map_all(NoSymbol); }
-  SpareCodesTaken(const SpareCodesTaken&) = delete;
-  SpareCodesTaken& operator=(const SpareCodesTaken&) = delete;
-
-  std::size_t count() const { return codes_.size(); }
-
- private:
-  void map_all(KeySym keysym) {
-    for (KeyCode code : codes_) XChangeKeyboardMapping(display_.get(), code, 1, &keysym, 1);
+  ~KeysRemapped() {
+    for (auto& [code, symbols] : saved_) {
+      XChangeKeyboardMapping(display_.get(), code, static_cast<int>(symbols.size()), symbols.data(),
+                             1);
+    }
     if (display_) XSync(display_.get(), False);
   }
+  KeysRemapped(const KeysRemapped&) = delete;
+  KeysRemapped& operator=(const KeysRemapped&) = delete;
 
+  std::size_t count() const { return saved_.size(); }
+
+ private:
   DisplayConnection display_;
-  std::vector<KeyCode> codes_;
+  std::vector<std::pair<KeyCode, std::vector<KeySym>>> saved_;
 };
 
 // 500 characters: ASCII, and 40 that a US keymap has no key for (more than its spare codes),
@@ -115,6 +127,13 @@ json::Value type_over_field(DesktopAgent& agent, const std::string& text) {
   return agent.request(R"({"cmd":"type","text":")" + text + R"("})");
 }
 
+// "code: message" of an error answer; the whole answer otherwise.
+std::string error_of(const json::Value& answer) {
+  const json::Value* error = answer.as_object().find("error");
+  return error != nullptr ? text(*error, "code") + ": " + text(*error, "message")
+                          : test::text(answer);
+}
+
 // The field's text read back through the clipboard (the field's value as the element list
 // shows it is cut at 200 characters), once it reads `expected` or after 50 tries.
 std::string read_back(DesktopAgent& agent, const std::string& expected) {
@@ -152,18 +171,15 @@ TEST(DesktopTypingTest, EveryCharacterArrivesAndEveryRemapIsUndone) {
 TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersArrived) {
   const std::string arrives = "abcdefghijklmnopqrstuvwxyz";
   const std::string whole = arrives + "ж0123456789";
-  std::optional<SpareCodesTaken> taken(std::in_place);
+  std::optional<KeysRemapped> taken(std::in_place, spare_key_codes, XK_VoidSymbol);
   ASSERT_GT(taken->count(), 0U) << "the keymap has no spare key code to take";
   ASSERT_EQ(spare_key_code_count(), 0);
   DesktopAgent agent;
   LaunchedApp form = typing_form();
   ASSERT_TRUE(click_into_form(agent, form)) << "the form never came up in front";
 
-  const json::Value answer = type_over_field(agent, whole);
-  const json::Value* error = answer.as_object().find("error");
-  ASSERT_NE(error, nullptr) << test::text(answer);
-  EXPECT_EQ(text(*error, "code"), "failed");
-  EXPECT_EQ(text(*error, "message"), "Only 26 of 37 characters could be typed");
+  EXPECT_EQ(error_of(type_over_field(agent, whole)),
+            "failed: Only 26 of 37 characters could be typed");
   EXPECT_EQ(read_back(agent, arrives), arrives);
 
   // Once the codes are free again, the same agent types the whole text.
@@ -172,15 +188,27 @@ TEST(DesktopTypingTest, WithoutASpareKeyCodeTypingStopsAndSaysHowManyCharactersA
   EXPECT_EQ(read_back(agent, whole), whole);
 }
 
-// A process without a window has nowhere to take the keys.
-TEST(DesktopTypingTest, TypingToAProcessWithoutAWindowSaysNothingArrived) {
+// A key the keymap has no code for is not pressed.
+TEST(DesktopTypingTest, AKeyWithoutACodeIsNotDelivered) {
+  const KeysRemapped f12_gone(
+      [](Display* display) { return std::vector<KeyCode>{XKeysymToKeycode(display, XK_F12)}; },
+      NoSymbol);
+  ASSERT_EQ(f12_gone.count(), 1U);
   DesktopAgent agent;
-  const json::Value answer = agent.request(R"({"cmd":"type","text":"ab\ncd","background":{"pid":)" +
-                                           std::to_string(::getpid()) + R"(,"windowId":1}})");
-  const json::Value* error = answer.as_object().find("error");
-  ASSERT_NE(error, nullptr) << test::text(answer);
-  EXPECT_EQ(text(*error, "code"), "failed");
-  EXPECT_EQ(text(*error, "message"), "Only 0 of 5 characters could be typed");
+  EXPECT_EQ(error_of(agent.request(R"({"cmd":"key","key":"f12"})")),
+            "failed: The key press could not be delivered");
+}
+
+// A process without a window has nowhere to take the keys. A line feed first shows that a
+// Return is counted only when it arrived.
+TEST(DesktopTypingTest, KeysForAProcessWithoutAWindowSayNothingArrived) {
+  DesktopAgent agent;
+  const std::string background =
+      R"("background":{"pid":)" + std::to_string(::getpid()) + R"(,"windowId":1})";
+  EXPECT_EQ(error_of(agent.request(R"({"cmd":"type","text":"\nab",)" + background + "}")),
+            "failed: Only 0 of 3 characters could be typed");
+  EXPECT_EQ(error_of(agent.request(R"({"cmd":"key","key":"a",)" + background + "}")),
+            "failed: The key press could not be delivered");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "adapters/linux_desktop/x_hardware_input.h"
+#include "adapters/linux_desktop/x_connection.h"
+#include "adapters/linux_desktop/x_device_idle.h"
 #include "desktop_harness.h"
 #include "json_text.h"
 #include "person_input.h"
@@ -36,16 +37,14 @@ void post_through_xtest(Display* display) {
   XSync(display, False);
 }
 
-TEST(HardwareInputTest, ThePersonsDevicesCountAndXtestsNever) {
-  std::unique_ptr<linux_desktop::XHardwareInput> input = linux_desktop::XHardwareInput::open();
-  ASSERT_TRUE(input);
+TEST(DeviceIdleTest, ThePersonsDevicesCountAndXtestsNever) {
+  const std::unique_ptr<linux_desktop::XConnection> x = linux_desktop::XConnection::open();
+  ASSERT_TRUE(x);
+  linux_desktop::XDeviceIdle idle(*x);
   PersonInput person;
   ASSERT_TRUE(person.ready()) << "the X server has no keyboard and pointer besides XTEST's";
   const std::unique_ptr<Display, int (*)(Display*)> agent(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_TRUE(agent);
-
-  post_through_xtest(agent.get());
-  EXPECT_EQ(input->seconds_since_last_input(), std::nullopt) << "XTEST's input counted";
 
   const struct {
     const char* name;
@@ -56,12 +55,12 @@ TEST(HardwareInputTest, ThePersonsDevicesCountAndXtestsNever) {
   for (const auto& kind : kInputs) {
     SCOPED_TRACE(kind.name);
     (person.*kind.act)();
-    const std::optional<double> fresh = input->seconds_since_last_input();
-    ASSERT_TRUE(fresh) << "the person's input not seen";
-    EXPECT_LT(*fresh, 0.25);
+    const std::optional<double> fresh = idle.seconds_since_input();
+    ASSERT_TRUE(fresh) << "no idle time read";
+    EXPECT_LT(*fresh, 0.25) << "the person's input not seen";
     std::this_thread::sleep_for(400ms);
     post_through_xtest(agent.get());
-    const std::optional<double> later = input->seconds_since_last_input();
+    const std::optional<double> later = idle.seconds_since_input();
     ASSERT_TRUE(later);
     EXPECT_GE(*later, 0.39) << "idle time did not grow, or XTEST's input shortened it";
   }
@@ -129,16 +128,14 @@ TEST_F(GiveWayTest, ThePersonsPointerStopsTypingAndTheAgentsOwnKeysNever) {
   const std::string words = remapped_text();
   const std::string type = R"({"cmd":"type","text":")" + words + R"("})";
 
-  EXPECT_EQ(number(agent_.result(type), "typed"), 128);
-  EXPECT_EQ(person_idle_seconds(), std::nullopt) << "the agent's own typing counted";
-
+  // With giveWay on, typing that counted as the person's would refuse itself.
+  EXPECT_EQ(number(agent_.result(type), "typed"), 128) << "the agent's own typing counted";
+  std::this_thread::sleep_for(1200ms);
+  const std::optional<double> idle = person_idle_seconds();
+  ASSERT_TRUE(idle) << "no idle time with giveWay on";
+  EXPECT_GE(*idle, 1) << "idle time did not grow";
   person.tap_shift();
-  const std::optional<double> fresh = person_idle_seconds();
-  ASSERT_TRUE(fresh) << "the person's key not seen";
-  std::this_thread::sleep_for(1500ms);
-  const std::optional<double> later = person_idle_seconds();
-  ASSERT_TRUE(later);
-  EXPECT_GE(*later, *fresh + 1) << "idle time did not grow";
+  EXPECT_EQ(person_idle_seconds(), 0) << "the person's key not seen";
 
   select_all();
   {

@@ -4,7 +4,9 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "adapters/linux_desktop/linux_screen_capture.h"
 
@@ -89,6 +91,50 @@ TEST(ScaleByAreaTest, EveryPixelIsItsBoxsAverage) {
             << width << "x" << height << " at " << tx << "," << ty;
       }
     }
+  }
+}
+
+// The server's pixels (blue first, a spare byte, rows with room to spare) become red, green and
+// blue: unchanged at their own size, each the mean of its four at half the size (rounded, within
+// one of the exact mean), and as scale_by_area averages them at any other size.
+TEST(ScaleByAreaTest, ServerPixelsBecomeTheRgbPicture) {
+  constexpr std::size_t kWidth = 38, kHeight = 24, kStride = kWidth * 4 + 12;
+  std::uint32_t seed = 777;
+  std::vector<std::uint8_t> server(kStride * kHeight);
+  for (std::uint8_t& byte : server) {
+    seed = seed * 1103515245U + 12345U;
+    byte = static_cast<std::uint8_t>(seed >> 24);
+  }
+  const ServerPixels pixels{server.data(), kWidth, kHeight, kStride};
+  const auto server_at = [&](std::size_t x, std::size_t y) {
+    const std::uint8_t* p = &server[y * kStride + x * 4];
+    return sim::Rgb{p[2], p[1], p[0]};
+  };
+  const sim::RgbImage same = rgb_picture(pixels, kWidth, kHeight);
+  ASSERT_EQ(same.width, kWidth);
+  for (std::size_t y = 0; y < kHeight; ++y) {
+    for (std::size_t x = 0; x < kWidth; ++x) ASSERT_EQ(at(same, x, y), server_at(x, y)) << x << y;
+  }
+  const sim::RgbImage half = rgb_picture(pixels, kWidth / 2, kHeight / 2);
+  ASSERT_EQ(half.height, kHeight / 2);
+  for (std::size_t y = 0; y < kHeight / 2; ++y) {
+    for (std::size_t x = 0; x < kWidth / 2; ++x) {
+      const sim::Rgb got = at(half, x, y);
+      const sim::Rgb four[] = {server_at(2 * x, 2 * y), server_at(2 * x + 1, 2 * y),
+                               server_at(2 * x, 2 * y + 1), server_at(2 * x + 1, 2 * y + 1)};
+      const auto near_mean = [&](std::uint8_t value, auto channel) {
+        int sum = 0;
+        for (const sim::Rgb& c : four) sum += c.*channel;
+        return std::abs(4 * value - sum) <= 4;
+      };
+      ASSERT_TRUE(near_mean(got.r, &sim::Rgb::r) && near_mean(got.g, &sim::Rgb::g) &&
+                  near_mean(got.b, &sim::Rgb::b))
+          << x << "," << y;
+    }
+  }
+  for (const auto& [width, height] : {std::pair<std::size_t, std::size_t>{12, 8}, {25, 13}}) {
+    EXPECT_EQ(rgb_picture(pixels, width, height).pixels, scale_by_area(same, width, height).pixels)
+        << width << "x" << height;
   }
 }
 

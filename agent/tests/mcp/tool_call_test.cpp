@@ -240,17 +240,19 @@ TEST(ToolCall, StateScreenshotBecomesAnImageBlockAndTheTextAloneCarriesTheRest) 
 
 // A state whose screenshot weighs `bytes(quality, edge)` in Base64, beside `text` bytes of
 // elements; records the quality and longest side of each screenshot taken, again at each
-// setting the retake asks for, as a state does.
+// setting the retake asks for, as a state does (at most 20 times).
 struct WeighedScreenshots {
   std::function<std::size_t(double quality, double edge)> bytes;
   std::size_t text = 0;
+  // When set, the picture's width whatever was asked for.
+  std::optional<double> width = std::nullopt;
   std::vector<std::pair<double, double>> asked = {};
 
   json::Object state_at(const ScreenshotSettings& taken) const {
     json::Object screenshot;
     screenshot.set("b64", std::string(bytes(taken.quality, taken.max_edge), 'A'));
     screenshot.set("mimeType", "image/jpeg");
-    screenshot.set("width", taken.max_edge);
+    screenshot.set("width", width.value_or(taken.max_edge));
     screenshot.set("height", std::floor(taken.max_edge * 0.625));
     json::Object result;
     result.set("screenshot", std::move(screenshot));
@@ -266,7 +268,7 @@ struct WeighedScreenshots {
         asked.emplace_back(taken.quality, taken.max_edge);
         json::Object result = state_at(taken);
         const std::optional<ScreenshotSettings> next = state.retake.next(result, taken);
-        if (!next) return json::Value(std::move(result));
+        if (!next || asked.size() == 20) return json::Value(std::move(result));
         taken = *next;
       }
     };
@@ -300,6 +302,11 @@ TEST(ToolCall, AStateOverTheResultLimitIsTakenAgainWithASmallerScreenshot) {
                                    {0.1, 1280},
                                    {0.1, 640},
                                    {0.1, 320}}));
+
+  // A picture that comes out larger than asked for does not keep the halving going.
+  WeighedScreenshots stubborn{[](double, double) { return kMaxResultBytes; }, 0, 1280};
+  EXPECT_GT(stubborn.result_size(R"({"quality":0.1})"), kMaxResultBytes);
+  EXPECT_EQ(stubborn.asked, (Asked{{0.1, 1280}, {0.1, 640}, {0.1, 320}}));
 
   // Past the smallest side there is nothing left to give up.
   WeighedScreenshots noise{[](double, double) { return kMaxResultBytes; }};

@@ -141,6 +141,14 @@ TEST(StateCommandTest, FailuresLeaveThePreviousSnapshotInForce) {
   StateCommand missing_display = request();
   missing_display.display = 77;
   missing_display.window = 101;
+  // Asked for a smaller screenshot once the result is whole, whose capture then fails.
+  sim::Scene* scene = nullptr;
+  StateCommand retaken = request(true);
+  retaken.retake.next = [&scene](const json::Object&, const ScreenshotSettings& taken) {
+    scene->capture.image.error = desktop::CaptureError{-3802, "Stream stopped"};
+    scene->capture.image.delivers_object = false;
+    return std::optional<ScreenshotSettings>({taken.quality, taken.max_edge / 2});
+  };
   const Case cases[] = {
       {"locked, even asking for nothing",
        [](sim::Scene& s) { s.set_locked(true); },
@@ -180,6 +188,10 @@ TEST(StateCommandTest, FailuresLeaveThePreviousSnapshotInForce) {
        [](sim::Scene& s) { s.capture.content.never = true; },
        request(true),
        {ErrorCode::kFailed, "The screen did not answer in time"}},
+      {"smaller capture failure",
+       [&scene](sim::Scene& s) { scene = &s; },
+       retaken,
+       {ErrorCode::kFailed, "Stream stopped"}},
   };
   for (const Case& c : cases) {
     test::SimulatedAgent agent(state_scene());

@@ -82,13 +82,17 @@ Result<ImageHandle> capture_image(const AgentContext& context, const DisplayInfo
                       "Display " + std::to_string(display.id) + " is not connected"};
   }
 
-  // A missing bundle identifier compares as the empty string.
+  // A missing bundle identifier compares as the empty string. With no password manager
+  // configured nothing is left out, and the applications (a round trip per window on Linux) are
+  // not asked for.
   std::vector<CaptureApplicationHandle> left_out;
   PasswordManagerSet left_out_ids;
-  for (const ShareableApplication& app : capture.applications(shareable)) {
-    if (is_password_manager(context, app.bundle_identifier.value_or(""))) {
-      left_out.push_back(app.application);
-      left_out_ids.insert(app.bundle_identifier.value_or(""));
+  if (!context.password_managers.empty()) {
+    for (const ShareableApplication& app : capture.applications(shareable)) {
+      if (is_password_manager(context, app.bundle_identifier.value_or(""))) {
+        left_out.push_back(app.application);
+        left_out_ids.insert(app.bundle_identifier.value_or(""));
+      }
     }
   }
   const ContentFilterHandle filter = capture.create_filter(chosen->display, left_out);

@@ -49,6 +49,14 @@ class Canvas {
       return;
     }
     std::uint8_t* pixel = at(rect.x0, rect.y0);
+    constexpr std::size_t kSideBytes = kMarkOutlineWidth * sizeof(Rgb);
+    if (line.size_bytes() == kSideBytes) {
+      // An outline's sides, a copy of a size the compiler knows on every row: no call.
+      for (long y = rect.y0; y < rect.y1; ++y, pixel += image_.stride) {
+        std::memcpy(pixel, line.data(), kSideBytes);
+      }
+      return;
+    }
     for (long y = rect.y0; y < rect.y1; ++y, pixel += image_.stride) {
       std::memcpy(pixel, line.data(), line.size_bytes());
     }

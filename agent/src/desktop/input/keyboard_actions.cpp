@@ -19,14 +19,14 @@ namespace {
 // the application receives.
 constexpr std::uint16_t kTypingKeyCode = 0;
 
-void post_key_event(const EventPoster& poster, std::uint16_t key_code, bool key_down,
-                    std::uint64_t flags, std::optional<Pid> process) {
+Undelivered post_key_event(const EventPoster& poster, std::uint16_t key_code, bool key_down,
+                           std::uint64_t flags, std::optional<Pid> process) {
   EventHandle event = poster.window_server.create_keyboard_event(poster.source, key_code, key_down);
   if (event) poster.window_server.set_flags(event, flags);
-  deliver_event(poster, std::move(event), process);
+  return deliver_event(poster, std::move(event), process);
 }
 
-// Gives how many units at the end of `chunk` did not arrive.
+// Gives how many units at the end of `chunk` did not arrive with it.
 std::size_t post_text_event(const EventPoster& poster, std::u16string_view chunk, bool key_down,
                             std::optional<Pid> process) {
   EventHandle event =
@@ -37,15 +37,22 @@ std::size_t post_text_event(const EventPoster& poster, std::u16string_view chunk
     // under a held Command quits the front application.
     poster.window_server.set_flags(event, 0);
   }
-  return deliver_event(poster, std::move(event), process);
+  return std::min(deliver_event(poster, std::move(event), process).text_units, chunk.size());
+}
+
+// The answer when typing ends before the whole text arrived.
+AgentError typed_only(std::size_t typed, std::size_t total) {
+  return AgentError{ErrorCode::kFailed, "Only " + std::to_string(typed) + " of " +
+                                            std::to_string(total) + " characters could be typed"};
 }
 
 }  // namespace
 
-void press_key(const EventPoster& poster, std::uint16_t key_code, std::uint64_t flags,
+bool press_key(const EventPoster& poster, std::uint16_t key_code, std::uint64_t flags,
                std::optional<Pid> process) {
-  post_key_event(poster, key_code, true, flags, process);
+  const bool arrived = !post_key_event(poster, key_code, true, flags, process).whole_event;
   post_key_event(poster, key_code, false, flags, process);
+  return arrived;
 }
 
 Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& pause) {
@@ -61,7 +68,9 @@ Outcome key(AgentContext& context, const KeyCommand& command, const EventPause& 
   const bool with_command = (flags & *modifier_flag_for("command")) != 0;
   const std::uint16_t layout_code =
       layout_key_code(context.platform.window_server, command.key, *code, with_command);
-  press_key(poster_for(context, pause), layout_code, flags, process);
+  if (!press_key(poster_for(context, pause), layout_code, flags, process)) {
+    return AgentError{ErrorCode::kFailed, "The key press could not be delivered"};
+  }
   return json::Value(json::Object{});
 }
 
@@ -84,7 +93,7 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
       if (auto refusal = refuse_keystrokes_under_secure_input(context)) {
         return std::move(*refusal);
       }
-      press_key(poster, RETURN_KEY_CODE, 0, process);
+      if (!press_key(poster, RETURN_KEY_CODE, 0, process)) return typed_only(typed, total);
       report_progress(context, ++typed, total);
     }
     first = false;
@@ -96,17 +105,12 @@ Outcome type(AgentContext& context, const TypeCommand& command, const EventPause
         return std::move(*refusal);
       }
       // The text goes in with the key press.
-      const std::size_t undelivered =
-          std::min(post_text_event(poster, chunk, true, process), chunk.size());
+      const std::size_t undelivered = post_text_event(poster, chunk, true, process);
       post_text_event(poster, chunk, false, process);
       typed += count_scalar_values(chunk.substr(0, chunk.size() - undelivered));
       report_progress(context, typed, total);
       // What followed a lost character would land out of place: typing ends at the first.
-      if (undelivered > 0) {
-        return AgentError{ErrorCode::kFailed, "Only " + std::to_string(typed) + " of " +
-                                                  std::to_string(total) +
-                                                  " characters could be typed"};
-      }
+      if (undelivered > 0) return typed_only(typed, total);
     }
   }
   json::Object result;

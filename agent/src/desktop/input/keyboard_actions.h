@@ -12,8 +12,9 @@
 namespace ombrix::desktop {
 
 // One key-down and one key-up event of `key_code`, each with exactly `flags`
-// (0 clears every modifier), to `process` when given, otherwise at the HID tap.
-void press_key(const EventPoster& poster, std::uint16_t key_code, std::uint64_t flags,
+// (0 clears every modifier), to `process` when given, otherwise at the HID tap;
+// false when the platform says the key-down did not arrive.
+bool press_key(const EventPoster& poster, std::uint16_t key_code, std::uint64_t flags,
                std::optional<Pid> process);
 
 // Checks the key, then the modifiers, then runs the guard, before any event.

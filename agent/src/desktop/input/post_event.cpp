@@ -15,10 +15,10 @@ std::optional<Pid> background_process(const std::optional<WindowTarget>& backgro
   return background->pid;
 }
 
-std::size_t deliver_event(const EventPoster& poster, EventHandle event,
+Undelivered deliver_event(const EventPoster& poster, EventHandle event,
                           std::optional<Pid> process) {
-  if (!event) return 0;
-  const std::size_t undelivered = process ? poster.window_server.post_to_pid(*process, event)
+  if (!event) return {};
+  const Undelivered undelivered = process ? poster.window_server.post_to_pid(*process, event)
                                           : poster.window_server.post(kHidEventTap, event);
   if (poster.activity.give_way) poster.activity.own_last_event = std::chrono::steady_clock::now();
   poster.pause();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -30,10 +29,9 @@ EventPoster poster_for(AgentContext& context, const EventPause& pause);
 std::optional<Pid> background_process(const std::optional<WindowTarget>& background);
 
 // Delivers `event` to `process` when given, otherwise at the HID tap, then
-// pauses and releases it; gives how many units at the end of its attached text
-// did not arrive. An empty event (its creation failed) is skipped without a
-// pause.
-std::size_t deliver_event(const EventPoster& poster, EventHandle event, std::optional<Pid> process);
+// pauses and releases it; gives what the platform says did not arrive. An empty
+// event (its creation failed) is skipped without a pause.
+Undelivered deliver_event(const EventPoster& poster, EventHandle event, std::optional<Pid> process);
 
 // The one way a pointer or scroll event leaves the agent: with a background
 // target the event names the target's window and goes to its process only.
