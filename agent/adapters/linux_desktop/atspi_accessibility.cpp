@@ -70,6 +70,24 @@ void remember_value_fact(AtspiAccessible* accessible, const ElementFacts& facts)
   g_object_set_qdata(G_OBJECT(accessible), value_fact_key(), GUINT_TO_POINTER(stored));
 }
 
+// An element with a name needs no label beside it, so its relations are asked for only when
+// it had no name at its last read; one that has lost its name has them read in a second round.
+GQuark named_key() {
+  static const GQuark key = g_quark_from_static_string("ombrix-named");
+  return key;
+}
+
+bool was_named(AtspiAccessible* accessible) {
+  return g_object_get_qdata(G_OBJECT(accessible), named_key()) != nullptr;
+}
+
+void remember_named(AtspiAccessible* accessible, const ElementFacts& facts) {
+  const auto index = static_cast<unsigned>(Fact::kName);
+  if (!facts.read[index] || facts.errors[index] != kAxSuccess) return;
+  g_object_set_qdata(G_OBJECT(accessible), named_key(),
+                     facts.name.empty() ? nullptr : GUINT_TO_POINTER(1));
+}
+
 }  // namespace
 
 std::unique_ptr<AtspiAccessibility> AtspiAccessibility::connect(XConnection& x) {
@@ -292,6 +310,7 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
   if (value_wanted) {
     if (const std::optional<Fact> value = remembered_value_fact(accessible)) want(*value);
   }
+  if (was_named(accessible)) std::erase(wanted, Fact::kLabelledBy);
   ElementFacts facts;
   facts.through_menu_bar = is_through_menu_bar(element);
   read_facts(accessible, wanted, facts, timeout_ms_);
@@ -310,6 +329,7 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
                         : attribute_from_facts(attribute, facts, reader));
   }
   if (value_wanted) remember_value_fact(accessible, facts);
+  remember_named(accessible, facts);
   return reads;
 }
 

@@ -145,33 +145,84 @@ void close(DBusConnection* connection) {
   dbus_connection_unref(connection);
 }
 
+bool has_text(dbus_uint32_t role) {
+  switch (role) {
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_PARAGRAPH:
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_STATIC:
+    case ATSPI_ROLE_HEADING:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool has_value(dbus_uint32_t role) {
+  return role == ATSPI_ROLE_SLIDER || role == ATSPI_ROLE_SPIN_BUTTON ||
+         role == ATSPI_ROLE_PROGRESS_BAR || role == ATSPI_ROLE_SCROLL_BAR;
+}
+
+std::optional<dbus_uint32_t> role_in(DBusMessage* reply) {
+  dbus_uint32_t role = 0;
+  if (!reply ||
+      !dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &role, DBUS_TYPE_INVALID)) {
+    return std::nullopt;
+  }
+  return role;
+}
+
 class TreeRead {
  public:
   // GTK 4 marks only its windows showing; below them, visible is what shows.
-  TreeRead(DBusConnection* connection, int timeout_ms, AtspiStateType shown, ShowingRead& read)
-      : connection_(connection), timeout_ms_(timeout_ms), shown_(shown), read_(read) {}
+  TreeRead(DBusConnection* connection, int timeout_ms, AtspiStateType shown, ReaderFacts facts,
+           ShowingRead& read)
+      : connection_(connection),
+        timeout_ms_(timeout_ms),
+        shown_(shown),
+        facts_(facts),
+        read_(read) {}
 
   void visit(const Object& object, int depth) {
     if (depth > kMaxDepth) return;
     DBusMessage* extents = method(object, "org.a11y.atspi.Component", "GetExtents");
     const dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
     dbus_message_append_args(extents, DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID);
-    std::vector<DBusMessage*> replies =
-        call_all(connection_,
-                 {method(object, kAccessible, "GetRole"), method(object, kAccessible, "GetState"),
-                  property(object, "Name"), extents, property(object, "ChildCount")},
-                 timeout_ms_);
+    std::vector<DBusMessage*> calls = {
+        method(object, kAccessible, "GetRole"), method(object, kAccessible, "GetState"),
+        property(object, "Name"), extents, property(object, "ChildCount")};
+    if (facts_ == ReaderFacts::kListed) {
+      calls.push_back(property(object, "Description"));
+      calls.push_back(method(object, kAccessible, "GetAttributes"));
+      calls.push_back(method(object, kAccessible, "GetRelationSet"));
+    }
+    std::vector<DBusMessage*> replies = call_all(connection_, std::move(calls), timeout_ms_);
     ++read_.visited;
     const bool showing = has(states_in(replies[1]), depth == 0 ? ATSPI_STATE_SHOWING : shown_);
     const dbus_int32_t count = count_in(replies[4]);
+    const std::optional<dbus_uint32_t> role = role_in(replies[0]);
     release(replies);
     if (!showing) return;
     ++read_.showing;
-    if (count <= 0) return;
-    DBusMessage* children =
-        call_one(connection_, method(object, kAccessible, "GetChildren"), timeout_ms_);
-    const std::vector<Object> listed = objects_in(children);
-    if (children) dbus_message_unref(children);
+    // The children, and what a showing object's role says it holds, in a second round.
+    calls.clear();
+    if (count > 0) calls.push_back(method(object, kAccessible, "GetChildren"));
+    if (facts_ == ReaderFacts::kListed && role && has_text(*role)) {
+      DBusMessage* text = method(object, "org.a11y.atspi.Text", "GetText");
+      const dbus_int32_t start = 0;
+      const dbus_int32_t end = -1;
+      dbus_message_append_args(text, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                               DBUS_TYPE_INVALID);
+      calls.push_back(text);
+    } else if (facts_ == ReaderFacts::kListed && role && has_value(*role)) {
+      calls.push_back(property(object, "CurrentValue", "org.a11y.atspi.Value"));
+    }
+    if (calls.empty()) return;
+    replies = call_all(connection_, std::move(calls), timeout_ms_);
+    const std::vector<Object> listed = count > 0 ? objects_in(replies[0]) : std::vector<Object>{};
+    release(replies);
     for (const Object& child : listed) visit(child, depth + 1);
   }
 
@@ -179,6 +230,7 @@ class TreeRead {
   DBusConnection* connection_;
   int timeout_ms_;
   AtspiStateType shown_;
+  ReaderFacts facts_;
   ShowingRead& read_;
 };
 
@@ -234,7 +286,7 @@ DBusConnection* ShowingReader::connection_for(const std::string& bus_name, int t
   return connection;
 }
 
-ShowingRead ShowingReader::read_active_window(pid_t pid, int timeout_ms) {
+ShowingRead ShowingReader::read_active_window(pid_t pid, ReaderFacts facts, int timeout_ms) {
   ShowingRead read;
   DBusMessage* listed = call_one(
       bus_, method({"org.a11y.atspi.Registry", kRootPath}, kAccessible, "GetChildren"), timeout_ms);
@@ -270,7 +322,8 @@ ShowingRead ShowingReader::read_active_window(pid_t pid, int timeout_ms) {
       if (states) dbus_message_unref(states);
       if (!active) continue;
       read.found = true;
-      TreeRead(connection, timeout_ms, gtk4 ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING, read)
+      TreeRead(connection, timeout_ms, gtk4 ? ATSPI_STATE_VISIBLE : ATSPI_STATE_SHOWING, facts,
+               read)
           .visit(window, 0);
       return read;
     }

@@ -4,9 +4,10 @@
 // agent, to hold the agent's walk against: it speaks AT-SPI through libdbus's
 // own pending calls on connections of its own (the application's peer-to-peer
 // server where it has one, as libatspi does, else the accessibility bus), asks
-// each object for its role, name, states, extents and child count in one round
-// trip, and asks for the children of showing objects only (below a GTK 4
-// window, which marks only its windows showing, of visible ones).
+// each object for its role, name, states, extents and child count (and, if
+// asked to, what a listing says of it) in one round trip, and asks for the
+// children of showing objects only (below a GTK 4 window, which marks only its
+// windows showing, of visible ones).
 
 #include <sys/types.h>
 
@@ -18,6 +19,13 @@
 struct DBusConnection;
 
 namespace ombrix::bench {
+
+// What the reader asks of each object.
+enum class ReaderFacts {
+  kPlace,   // role, name, states, extents, child count
+  kListed,  // also what a listing of it says: its description, object attributes and
+            // relations, and the text or value of a showing text or value object
+};
 
 struct ShowingRead {
   bool found = false;       // the process has an active window on the bus
@@ -34,7 +42,7 @@ class ShowingReader {
   ShowingReader& operator=(const ShowingReader&) = delete;
 
   // Reads the tree of `pid`'s active window, every call bounded by `timeout_ms`.
-  ShowingRead read_active_window(pid_t pid, int timeout_ms);
+  ShowingRead read_active_window(pid_t pid, ReaderFacts facts, int timeout_ms);
 
  private:
   explicit ShowingReader(DBusConnection* bus) : bus_(bus) {}

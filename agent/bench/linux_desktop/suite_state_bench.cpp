@@ -118,9 +118,10 @@ struct Read {
   Clock::duration took{};
 };
 
-Read read_independently(ombrix::bench::ShowingReader& reader, ombrix::desktop::Pid pid) {
+Read read_independently(ombrix::bench::ShowingReader& reader, ombrix::desktop::Pid pid,
+                        ombrix::bench::ReaderFacts facts) {
   const auto start = Clock::now();
-  Read read{reader.read_active_window(pid, kMessagingTimeoutMs), {}};
+  Read read{reader.read_active_window(pid, facts, kMessagingTimeoutMs), {}};
   read.took = Clock::now() - start;
   return read;
 }
@@ -180,7 +181,7 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   std::this_thread::sleep_for(std::chrono::seconds(2));
   walk(ax, pid, screen, AttributeReading::kBatched);
   walk(ax, pid, screen, AttributeReading::kOneByOne);
-  read_independently(*independent_reader(), pid);
+  read_independently(*independent_reader(), pid, ombrix::bench::ReaderFacts::kListed);
 
   double pipelined_us = 0;
   double one_at_a_time_us = 0;
@@ -190,14 +191,19 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   Clock::duration longest{};
   Clock::duration walked{};
   Clock::duration read{};
+  Clock::duration read_places{};
   std::size_t read_objects = 0;
   std::size_t read_showing = 0;
   for (auto _ : state) {
     const Walked pipelined = walk(ax, pid, screen, AttributeReading::kBatched);
-    const Read independent = read_independently(*independent_reader(), pid);
+    const Read independent =
+        read_independently(*independent_reader(), pid, ombrix::bench::ReaderFacts::kListed);
+    const Read places =
+        read_independently(*independent_reader(), pid, ombrix::bench::ReaderFacts::kPlace);
     const Walked one_by_one = walk(ax, pid, screen, AttributeReading::kOneByOne);
     walked += pipelined.took;
     read += independent.took;
+    read_places += places.took;
     read_objects = independent.read.visited;
     read_showing = independent.read.showing;
     listed = pipelined.listed;
@@ -220,15 +226,18 @@ void BM_StateOfSuiteApplication(benchmark::State& state, const SuiteApplication&
   state.counters["ratio"] = one_at_a_time_us / std::max(pipelined_us, 1e-9);
   const double longest_ms = std::chrono::duration<double, std::milli>(longest).count();
   state.counters["longest_wait_ms"] = longest_ms;
-  // A `state`'s walk against the reader that descends only into showing objects.
-  state.counters["walk_ms"] =
-      std::chrono::duration<double, std::milli>(walked).count() / iterations;
-  state.counters["reader_ms"] =
-      std::chrono::duration<double, std::milli>(read).count() / iterations;
+  // A `state`'s walk against the reader that descends only into showing objects, asking what
+  // a listing says of each, and against the same reader asking only where each is.
+  const auto ms = [iterations](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() / iterations;
+  };
+  state.counters["walk_ms"] = ms(walked);
+  state.counters["reader_ms"] = ms(read);
+  state.counters["place_reader_ms"] = ms(read_places);
   state.counters["reader_objects"] = static_cast<double>(read_objects);
   state.counters["reader_showing"] = static_cast<double>(read_showing);
-  state.counters["walk_to_reader"] = std::chrono::duration<double>(walked).count() /
-                                     std::max(std::chrono::duration<double>(read).count(), 1e-9);
+  state.counters["walk_to_reader"] = ms(walked) / std::max(ms(read), 1e-9);
+  state.counters["walk_to_place_reader"] = ms(walked) / std::max(ms(read_places), 1e-9);
   if (longest > kLongestAllowedWait) {
     const std::string error = std::string(application.name) + " kept a walk waiting " +
                               std::to_string(longest_ms) +
