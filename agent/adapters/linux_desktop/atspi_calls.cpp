@@ -158,7 +158,9 @@ PeerConnection* peer_for(AtspiAccessible* accessible, int timeout_ms, bool& hung
       hung = true;
       return nullptr;
     default:
-      // Gone or failing: libatspi's connection tells the caller how.
+      // Gone or failing: libatspi's connection tells the caller how. Not asked again: Qt answers
+      // that there is no such object, and asking before every call doubled each round trip.
+      slot.none = true;
       return nullptr;
   }
   slot.connection = PeerConnection::open(address, timeout_ms);

@@ -1,12 +1,16 @@
-// A state's walk of a real application through the adapter, in process, with every visit
-// recorded: the walk must go no further than what shows (closed menus' items were visited
-// on every state), while the menus read from the menu bar still give their closed items.
-// Runs in scripts/linux-session with the applications suite.
+// A state's walk of real applications through the adapter, in process: every visit recorded,
+// the walk must go no further than what shows (closed menus' items were visited on every
+// state), while the menus read from the menu bar still give their closed items; and the
+// accessibility bus watched, a walk of an application without a peer-to-peer server must not
+// ask for one again (a Qt application was asked before every call). Runs in
+// scripts/linux-session with the applications suite.
 
 // clang-format off
 // gtest comes before the X11 headers, whose None macro breaks it.
 #include <gtest/gtest.h>
 // clang-format on
+
+#include <dbus/dbus.h>
 
 #include <algorithm>
 #include <chrono>
@@ -134,30 +138,52 @@ std::vector<desktop::MenuEntry> entries_along(Accessibility& ax,
   return level;
 }
 
-TEST(ClosedMenusApplicationsTest, AStateWalksNothingBelowWhatIsNotShowing) {
-  std::string error;
-  const std::unique_ptr<linux_desktop::LinuxPlatform> desktop =
-      linux_desktop::LinuxPlatform::connect(&error);
-  ASSERT_TRUE(desktop) << error;
-  desktop::Platform platform = desktop->platform();
-  const desktop::Rect screen =
-      platform.window_server.display_bounds(platform.window_server.main_display_id());
-  const testing::SuiteHome home("ombrix-closed-menus");
-  LaunchedApp editor(home.command({"mousepad", "--disable-server"}));
-
-  desktop::Pid pid = 0;
-  for (const auto until = std::chrono::steady_clock::now() + 40s;
-       pid == 0 && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(200ms)) {
-    const auto frontmost = platform.workspace.frontmost_application();
-    const desktop::Pid candidate = frontmost ? platform.workspace.process_identifier(frontmost) : 0;
-    if (testing::started_by(candidate, editor.pid()) &&
-        !walk(platform.accessibility, candidate, screen).elements.empty()) {
-      pid = candidate;
+// The adapter on this session's desktop, and an application it starts, once frontmost and
+// listing elements.
+class StartedApplication {
+ public:
+  explicit StartedApplication(const std::vector<std::string>& command)
+      : home_("ombrix-walk-visits"), launched_(home_.command(command)) {
+    std::string error;
+    desktop_ = linux_desktop::LinuxPlatform::connect(&error);
+    if (!desktop_) {
+      ADD_FAILURE() << error;
+      return;
+    }
+    desktop::Platform platform = desktop_->platform();
+    screen_ = platform.window_server.display_bounds(platform.window_server.main_display_id());
+    for (const auto until = std::chrono::steady_clock::now() + 40s;
+         pid_ == 0 && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(200ms)) {
+      const auto frontmost = platform.workspace.frontmost_application();
+      const desktop::Pid candidate =
+          frontmost ? platform.workspace.process_identifier(frontmost) : 0;
+      if (testing::started_by(candidate, launched_.pid()) &&
+          !walk(platform.accessibility, candidate, screen_).elements.empty()) {
+        pid_ = candidate;
+      }
     }
   }
-  ASSERT_NE(pid, 0) << "the editor never showed its window";
 
-  RecordedVisits recorded(platform.accessibility);
+  desktop::Pid pid() const { return pid_; }
+  const desktop::Rect& screen() const { return screen_; }
+  Accessibility& accessibility() { return desktop_->platform().accessibility; }
+
+ private:
+  testing::SuiteHome home_;
+  LaunchedApp launched_;
+  std::unique_ptr<linux_desktop::LinuxPlatform> desktop_;
+  desktop::Rect screen_;
+  desktop::Pid pid_ = 0;
+};
+
+TEST(ClosedMenusApplicationsTest, AStateWalksNothingBelowWhatIsNotShowing) {
+  StartedApplication editor({"mousepad", "--disable-server"});
+  const desktop::Pid pid = editor.pid();
+  ASSERT_NE(pid, 0) << "the editor never showed its window";
+  const desktop::Rect& screen = editor.screen();
+
+  RecordedVisits recorded(editor.accessibility());
   EXPECT_FALSE(walk(recorded, pid, screen).elements.empty());
   std::size_t below_hidden = 0;
   std::size_t hidden_items = 0;
@@ -173,7 +199,7 @@ TEST(ClosedMenusApplicationsTest, AStateWalksNothingBelowWhatIsNotShowing) {
                               << " visits, hidden menu items (closed menus' items)";
 
   // The menus, read from the menu bar, still give the items of closed menus and submenus.
-  Accessibility& ax = platform.accessibility;
+  Accessibility& ax = editor.accessibility();
   const ElementHandle bar = desktop::menu_bar(ax, ax.create_application(pid));
   ASSERT_TRUE(bar);
   const std::vector<desktop::MenuEntry> convert =
@@ -181,6 +207,89 @@ TEST(ClosedMenusApplicationsTest, AStateWalksNothingBelowWhatIsNotShowing) {
   EXPECT_TRUE(std::any_of(convert.begin(), convert.end(), [](const desktop::MenuEntry& e) {
     return e.title == "To Uppercase";
   })) << "Edit > Convert gives no To Uppercase";
+}
+
+// Counts the calls of one method on the accessibility bus, which lets its own user watch it.
+class BusCalls {
+ public:
+  explicit BusCalls(const char* method) : method_(method) {
+    DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
+    if (!session) return;
+    dbus_connection_set_exit_on_disconnect(session, false);
+    DBusMessage* ask =
+        dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(session, ask, 1000, nullptr);
+    dbus_message_unref(ask);
+    const char* address = nullptr;
+    if (reply &&
+        dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID)) {
+      bus_ = dbus_connection_open_private(address, nullptr);
+    }
+    if (reply) dbus_message_unref(reply);
+    dbus_connection_close(session);
+    dbus_connection_unref(session);
+    if (!bus_ || !dbus_bus_register(bus_, nullptr)) return;
+    const std::string rule = "type='method_call',member='" + method_ + "'";
+    const char* rule_text = rule.c_str();
+    DBusMessageIter iter;
+    DBusMessageIter rules;
+    DBusMessage* become = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                       DBUS_INTERFACE_MONITORING, "BecomeMonitor");
+    dbus_message_iter_init_append(become, &iter);
+    dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &rules);
+    dbus_message_iter_append_basic(&rules, DBUS_TYPE_STRING, &rule_text);
+    dbus_message_iter_close_container(&iter, &rules);
+    const dbus_uint32_t flags = 0;
+    dbus_message_iter_append_basic(&iter, DBUS_TYPE_UINT32, &flags);
+    DBusMessage* became = dbus_connection_send_with_reply_and_block(bus_, become, 1000, nullptr);
+    dbus_message_unref(become);
+    watching_ = became != nullptr;
+    if (became) dbus_message_unref(became);
+  }
+  ~BusCalls() {
+    if (!bus_) return;
+    dbus_connection_close(bus_);
+    dbus_connection_unref(bus_);
+  }
+  BusCalls(const BusCalls&) = delete;
+  BusCalls& operator=(const BusCalls&) = delete;
+
+  bool watching() const { return watching_; }
+  // The calls seen so far, once the bus has been quiet for a moment.
+  std::size_t seen() {
+    for (auto quiet_since = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - quiet_since < 300ms;) {
+      dbus_connection_read_write(bus_, 50);
+      while (DBusMessage* message = dbus_connection_pop_message(bus_)) {
+        quiet_since = std::chrono::steady_clock::now();
+        if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL &&
+            dbus_message_has_member(message, method_.c_str())) {
+          ++seen_;
+        }
+        dbus_message_unref(message);
+      }
+    }
+    return seen_;
+  }
+
+ private:
+  std::string method_;
+  DBusConnection* bus_ = nullptr;
+  bool watching_ = false;
+  std::size_t seen_ = 0;
+};
+
+// Qt has no peer-to-peer server and says so; the adapter asked again before every call, a
+// second round trip each.
+TEST(QtWalkApplicationsTest, AnApplicationWithoutAPeerServerIsNotAskedForOneAgain) {
+  StartedApplication editor({"featherpad"});
+  ASSERT_NE(editor.pid(), 0) << "the editor never showed its window";
+  BusCalls asked("GetApplicationBusAddress");
+  ASSERT_TRUE(asked.watching()) << "the accessibility bus cannot be watched";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(walk(editor.accessibility(), editor.pid(), editor.screen()).elements.empty());
+  }
+  EXPECT_EQ(asked.seen(), 0U) << "asked for the peer-to-peer server during two walks";
 }
 
 }  // namespace
