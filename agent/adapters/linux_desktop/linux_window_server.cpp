@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "adapters/linux_desktop/desktop_windows.h"
@@ -267,26 +268,32 @@ desktop::Undelivered LinuxWindowServer::post_to_pid(desktop::Pid pid, const Even
 
 std::optional<std::vector<desktop::DisplayId>> LinuxWindowServer::active_display_list(
     std::uint32_t capacity) {
+  displays_ = x_displays(x_);
   std::vector<desktop::DisplayId> ids;
-  for (const XDisplayArea& display : x_displays(x_)) {
+  for (const XDisplayArea& display : *displays_) {
     if (ids.size() < capacity) ids.push_back(display.id);
   }
   return ids;
 }
 
+const std::vector<XDisplayArea>& LinuxWindowServer::listed_displays() {
+  if (!displays_) displays_ = x_displays(x_);
+  return *displays_;
+}
+
 desktop::DisplayId LinuxWindowServer::main_display_id() {
-  return x_displays(x_).front().id;
+  return listed_displays().front().id;
 }
 
 desktop::Rect LinuxWindowServer::display_bounds(desktop::DisplayId id) {
-  for (const XDisplayArea& display : x_displays(x_)) {
+  for (const XDisplayArea& display : listed_displays()) {
     if (display.id == id) return display.bounds;
   }
   return {};
 }
 
 std::optional<std::uint64_t> LinuxWindowServer::display_mode_pixel_width(desktop::DisplayId id) {
-  for (const XDisplayArea& display : x_displays(x_)) {
+  for (const XDisplayArea& display : listed_displays()) {
     if (display.id == id) return static_cast<std::uint64_t>(display.bounds.width);
   }
   return std::nullopt;
@@ -312,6 +319,8 @@ std::optional<PlatformValue> LinuxWindowServer::copy_window_info(std::uint32_t o
       windows.push_back(std::move(window));
     }
   }
+  // An application's name is looked up once for all its windows.
+  std::map<desktop::Pid, std::string> names;
   desktop::PlatformArray list;
   for (const DesktopWindow& window : windows) {
     PlatformDictionary bounds;
@@ -325,7 +334,11 @@ std::optional<PlatformValue> LinuxWindowServer::copy_window_info(std::uint32_t o
     info.set(desktop::window_info::kBounds, PlatformValue(std::move(bounds)));
     if (window.pid > 0) {
       info.set(desktop::window_info::kOwnerPid, integer(window.pid));
-      info.set(desktop::window_info::kOwnerName, workspace_.application_name(window.pid));
+      auto name = names.find(window.pid);
+      if (name == names.end()) {
+        name = names.emplace(window.pid, workspace_.application_name(window.pid)).first;
+      }
+      info.set(desktop::window_info::kOwnerName, name->second);
     }
     info.set(desktop::window_info::kName, window.title);
     list.emplace_back(std::move(info));

@@ -11,10 +11,13 @@
 // drop it.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "adapters/linux_desktop/linux_workspace.h"
 #include "adapters/linux_desktop/x_connection.h"
 #include "adapters/linux_desktop/x_device_idle.h"
+#include "adapters/linux_desktop/x_displays.h"
 #include "adapters/linux_desktop/x_input.h"
 #include "ports/window_server.h"
 
@@ -60,10 +63,16 @@ class LinuxWindowServer final : public desktop::WindowServer {
   bool idle_time_counts_own_events() override;
 
  private:
+  // The list active_display_list read last, which the questions about one of its displays
+  // answer from: a display is known by the list it came from, and one RandR read serves them
+  // all. Read afresh when asked before any list.
+  const std::vector<XDisplayArea>& listed_displays();
+
   XConnection& x_;
   LinuxWorkspace& workspace_;
   XInput input_;
   XDeviceIdle device_idle_;
+  std::optional<std::vector<XDisplayArea>> displays_;
 };
 
 }  // namespace ombrix::linux_desktop

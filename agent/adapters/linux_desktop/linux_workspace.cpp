@@ -28,6 +28,9 @@ using desktop::Pid;
 
 struct RunningProcess {
   Pid pid = 0;
+  // Kept with the handle, as a running application's name and identifier are: the state asks
+  // for both, and each look-up reads every managed window.
+  std::optional<LinuxWorkspace::Identity> identity;
 };
 
 constexpr std::string_view kFileScheme = "file://";
@@ -36,7 +39,7 @@ constexpr std::string_view kAppSuffix = ".app";
 constexpr auto kActivationWait = std::chrono::milliseconds(500);
 
 ApplicationHandle app_handle(Pid pid) {
-  return box_handle<ApplicationHandle>(RunningProcess{pid});
+  return box_handle<ApplicationHandle>(RunningProcess{pid, std::nullopt});
 }
 
 Pid pid_of(const ApplicationHandle& app) {
@@ -198,8 +201,16 @@ ApplicationHandle LinuxWorkspace::running_application_with_pid(Pid pid) {
   return app_handle(pid);
 }
 
+const LinuxWorkspace::Identity& LinuxWorkspace::identity_of(const ApplicationHandle& app) {
+  static const Identity kNone;
+  RunningProcess* process = unbox<RunningProcess>(app);
+  if (!process) return kNone;
+  if (!process->identity) process->identity = identify(process->pid);
+  return *process->identity;
+}
+
 std::optional<std::string> LinuxWorkspace::localized_name(const ApplicationHandle& app) {
-  return application_name(pid_of(app));
+  return identity_of(app).name;
 }
 
 std::string LinuxWorkspace::application_name(Pid pid) {
@@ -207,7 +218,7 @@ std::string LinuxWorkspace::application_name(Pid pid) {
 }
 
 std::optional<std::string> LinuxWorkspace::bundle_identifier(const ApplicationHandle& app) {
-  return identify(pid_of(app)).bundle_id;
+  return identity_of(app).bundle_id;
 }
 
 Pid LinuxWorkspace::process_identifier(const ApplicationHandle& app) {

@@ -55,12 +55,15 @@ class LinuxWorkspace final : public desktop::Workspace {
   // The name localized_name gives for a process.
   std::string application_name(desktop::Pid pid);
 
- private:
   struct Identity {
     std::string name;
     std::optional<std::string> bundle_id;
   };
+
+ private:
   Identity identify(desktop::Pid pid);
+  // The identity of the application a handle stands for, looked up on first asking.
+  const Identity& identity_of(const desktop::ApplicationHandle& app);
   std::optional<DesktopEntry> entry_at_path(std::string_view path);
   // The CLIPBOARD selection, connected on first use; null when that failed.
   XClipboard* clipboard();

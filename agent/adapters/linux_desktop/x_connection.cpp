@@ -23,6 +23,20 @@ struct XFreeDeleter {
 
 }  // namespace
 
+std::string utf8_from_latin1(std::string_view latin1) {
+  std::string utf8;
+  for (const char latin : latin1) {
+    const auto c = static_cast<unsigned char>(latin);
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return utf8;
+}
+
 std::unique_ptr<XConnection> XConnection::open() {
   XInitThreads();
   Display* display = XOpenDisplay(nullptr);
@@ -88,20 +102,7 @@ std::optional<std::string> XConnection::text(Window window, const char* utf8_pro
     const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
     if (actual_type != type || format != 8 || !data) continue;
     const auto* chars = reinterpret_cast<const char*>(data.get());
-    if (type == XA_STRING) {
-      // Latin-1 to UTF-8.
-      std::string utf8;
-      for (unsigned long i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(chars[i]);
-        if (c < 0x80) {
-          utf8.push_back(static_cast<char>(c));
-        } else {
-          utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-          utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-      }
-      return utf8;
-    }
+    if (type == XA_STRING) return utf8_from_latin1(std::string_view(chars, count));
     return std::string(chars, count);
   }
   return std::nullopt;

@@ -10,9 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ombrix::linux_desktop {
+
+// Latin-1 text (STRING properties) as UTF-8.
+std::string utf8_from_latin1(std::string_view latin1);
 
 class XConnection {
  public:
@@ -39,6 +43,7 @@ class XConnection {
   // the client's socket (X Resource extension 1.2); nothing for a remote client
   // or a server without the extension.
   std::optional<long> creator_pid(Window window);
+  bool has_client_ids() const { return has_client_ids_; }
 
   // Sends an EWMH client message to the root window, as pagers do.
   void send_root_message(Window window, const char* message, long data0, long data1 = 0,

@@ -9,7 +9,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,27 @@ class XServer {
                        False, AnyPropertyType, &actual, &format, &count, &after, &data);
     if (data) XFree(data);
     return actual != None;
+  }
+
+  // A RandR monitor of its own, without outputs, as `xrandr --setmonitor` makes one; the
+  // server tells no client of it.
+  void set_monitor(const char* name, int x, int y, int width, int height) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(display_.get(), 0);
+    monitor->name = XInternAtom(display_.get(), name, False);
+    monitor->x = x;
+    monitor->y = y;
+    monitor->width = width;
+    monitor->height = height;
+    monitor->mwidth = width / 4;
+    monitor->mheight = height / 4;
+    XRRSetMonitor(display_.get(), DefaultRootWindow(display_.get()), monitor);
+    XRRFreeMonitors(monitor);
+    XSync(display_.get(), False);
+  }
+  void delete_monitor(const char* name) {
+    XRRDeleteMonitor(display_.get(), DefaultRootWindow(display_.get()),
+                     XInternAtom(display_.get(), name, False));
+    XSync(display_.get(), False);
   }
 
   bool iconified(Window client) {
@@ -186,6 +209,33 @@ TEST(DesktopWindowsTest, EachActionIsCarriedOutByTheWindowManagerAndReadBackFrom
   const json::Value closed = agent.result(window_request(*id, "close"));
   EXPECT_EQ(member(closed, "closed"), json::Value(true));
   EXPECT_FALSE(server.frame(*id)) << "the window is still there";
+}
+
+// One long-lived agent sees the displays as each state finds them, each with its own bounds.
+TEST(DesktopWindowsTest, AMonitorAddedOrRemovedBetweenStatesIsSeenByTheNext) {
+  XServer server;
+  ASSERT_TRUE(server.connected());
+  DesktopAgent agent;
+  auto widths = [&] {
+    std::vector<double> found;
+    const json::Value state = agent.result(R"({"cmd":"state","screenshot":false})");
+    for (const json::Value& display : member(state, "displays").as_array()) {
+      found.push_back(number(display, "width"));
+    }
+    return found;
+  };
+  const std::vector<double> before = widths();
+  ASSERT_EQ(before.size(), 1U);
+
+  const std::unique_ptr<XServer, void (*)(XServer*)> added(
+      &server, [](XServer* x) { x->delete_monitor("OMBRIX-TEST"); });
+  server.set_monitor("OMBRIX-TEST", 0, 0, 320, 200);
+  std::vector<double> with_monitor = widths();
+  std::sort(with_monitor.begin(), with_monitor.end());
+  EXPECT_EQ(with_monitor, (std::vector<double>{320, before.front()}));
+
+  server.delete_monitor("OMBRIX-TEST");
+  EXPECT_EQ(widths(), before);
 }
 
 // Tk names no process on its windows (_NET_WM_PID); the server knows which client made them.

@@ -73,7 +73,8 @@ TEST(StateCommandTest, AnswersWithTheWholeScreenState) {
 }
 
 // A marked state reads the window list once, for the windows and for the areas kept clear,
-// and asks about each window's owner once, however many of its windows and elements there are.
+// and asks about each window's owner once, however many of its windows and elements there are;
+// the frontmost application (10), known already, is not asked about again.
 TEST(StateCommandTest, AMarkedStateReadsTheWindowListOnceAndAsksEachAppOnce) {
   test::SimulatedAgent agent(state_scene(R"(, "windows": [
     {"kCGWindowLayer": 0, "kCGWindowOwnerPID": 10, "kCGWindowNumber": 101,
@@ -94,7 +95,7 @@ TEST(StateCommandTest, AMarkedStateReadsTheWindowListOnceAndAsksEachAppOnce) {
   EXPECT_EQ(agent.mac().window_list_reads(), 1u);
   std::vector<Pid> asked = agent.mac().application_lookups();
   std::sort(asked.begin(), asked.end());
-  EXPECT_EQ(asked, (std::vector<Pid>{10, 20, 30}));
+  EXPECT_EQ(asked, (std::vector<Pid>{20, 30}));
 }
 
 TEST(StateCommandTest, ChoosesTheDisplayTheRequestReportsOn) {

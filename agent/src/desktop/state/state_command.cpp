@@ -153,7 +153,7 @@ Outcome run_state(AgentContext& context, const StateCommand& request,
   const bool frontmost_is_password_manager =
       frontmost && is_password_manager(context, frontmost->bundle_id);
   const auto displays = list_displays(platform.window_server);
-  const WindowList window_list = read_window_list(context, displays);
+  const WindowList window_list = read_window_list(context, displays, frontmost);
 
   const StateWindow* window = nullptr;
   if (request.window) {

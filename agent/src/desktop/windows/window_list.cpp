@@ -31,8 +31,11 @@ std::optional<std::string> string_member(const PlatformDictionary& window, std::
 // Reads the entries of one window list, asking the workspace about each owner once.
 class WindowListReader {
  public:
-  WindowListReader(const AgentContext& context, std::span<const DisplayInfo> displays)
-      : context_(context), displays_(displays) {}
+  WindowListReader(const AgentContext& context, std::span<const DisplayInfo> displays,
+                   const std::optional<RunningApp>& known)
+      : context_(context), displays_(displays) {
+    if (known) running_.emplace(known->pid, known);
+  }
 
   // The entry for one window dictionary, unless a check drops it.
   std::optional<StateWindow> listed(const PlatformValue& info) {
@@ -122,12 +125,13 @@ class WindowListReader {
 
 }  // namespace
 
-WindowList read_window_list(const AgentContext& context, std::span<const DisplayInfo> displays) {
+WindowList read_window_list(const AgentContext& context, std::span<const DisplayInfo> displays,
+                            const std::optional<RunningApp>& known) {
   WindowList list;
   WindowServer& window_server = context.platform.window_server;
   const auto info = window_server.copy_window_info(kWindowListOnScreenNoDesktop, kNullWindowId);
   if (!info || info->array() == nullptr) return list;
-  WindowListReader reader(context, displays);
+  WindowListReader reader(context, displays, known);
   for (const PlatformValue& window : *info->array()) {
     if (auto listed = reader.listed(window)) list.windows.push_back(std::move(*listed));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "agent_context.h"
+#include "desktop/apps/running_app.h"
 #include "desktop/windows/display_info.h"
 #include "json/value.h"
 #include "ports/platform_types.h"
@@ -43,8 +44,10 @@ struct WindowList {
   std::vector<PasswordManagerArea> password_manager_areas;
 };
 
-// Reads the list once and asks the workspace about each owner once. Never fails.
-WindowList read_window_list(const AgentContext& context, std::span<const DisplayInfo> displays);
+// Reads the list once and asks the workspace about each owner once; `known`, an application
+// the caller has already asked about (the frontmost), is not asked about again. Never fails.
+WindowList read_window_list(const AgentContext& context, std::span<const DisplayInfo> displays,
+                            const std::optional<RunningApp>& known = std::nullopt);
 
 // The windows as the answer lists them: {"app","bounds","bundleId","display","id","pid",
 // "title"}, the bounds rounded.

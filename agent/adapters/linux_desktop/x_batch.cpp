@@ -1,0 +1,138 @@
+#include "adapters/linux_desktop/x_batch.h"
+
+#include <X11/Xlib-xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace ombrix::linux_desktop {
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// A reply, or nothing for an error (a window gone meanwhile), which is freed here.
+template <typename T, typename Cookie, typename Read>
+Reply<T> reply_of(xcb_connection_t* connection, Read read, std::optional<unsigned int> sequence) {
+  if (!sequence) return nullptr;
+  xcb_generic_error_t* error = nullptr;
+  Reply<T> reply(read(connection, Cookie{*sequence}, &error));
+  std::free(error);
+  return reply;
+}
+
+}  // namespace
+
+std::vector<unsigned long> PropertyValue::longs(Atom wanted) const {
+  if (type != wanted || format != 32) return {};
+  std::vector<unsigned long> items(bytes.size() / 4);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::uint32_t item = 0;
+    bytes.copy(reinterpret_cast<char*>(&item), 4, i * 4);
+    items[i] = item;
+  }
+  return items;
+}
+
+std::optional<std::string> PropertyValue::chars(Atom wanted) const {
+  if (type != wanted || format != 8) return std::nullopt;
+  return bytes;
+}
+
+XBatch::XBatch(XConnection& x) : x_(x), connection_(XGetXCBConnection(x.display())) {}
+
+XBatch::~XBatch() {
+  for (const std::optional<unsigned int>& sequence : pending_) {
+    if (sequence) xcb_discard_reply(connection_, *sequence);
+  }
+}
+
+std::size_t XBatch::property(Window window, Atom property, Atom type, std::uint32_t words) {
+  pending_.push_back(xcb_get_property(connection_, 0, static_cast<xcb_window_t>(window),
+                                      static_cast<xcb_atom_t>(property),
+                                      static_cast<xcb_atom_t>(type), 0, words)
+                         .sequence);
+  return pending_.size() - 1;
+}
+
+std::size_t XBatch::children(Window window) {
+  pending_.push_back(xcb_query_tree(connection_, static_cast<xcb_window_t>(window)).sequence);
+  return pending_.size() - 1;
+}
+
+std::size_t XBatch::attributes(Window window) {
+  const auto id = static_cast<xcb_window_t>(window);
+  pending_.push_back(xcb_get_window_attributes(connection_, id).sequence);
+  pending_.push_back(xcb_get_geometry(connection_, id).sequence);
+  return pending_.size() - 2;
+}
+
+std::size_t XBatch::creator(Window window) {
+  if (!x_.has_client_ids()) {
+    pending_.emplace_back();
+  } else {
+    const xcb_res_client_id_spec_t spec{static_cast<std::uint32_t>(window),
+                                        XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    pending_.push_back(xcb_res_query_client_ids(connection_, 1, &spec).sequence);
+  }
+  return pending_.size() - 1;
+}
+
+std::optional<unsigned int> XBatch::take(std::size_t asked) {
+  return std::exchange(pending_.at(asked), std::nullopt);
+}
+
+PropertyValue XBatch::property_value(std::size_t asked) {
+  const auto reply = reply_of<xcb_get_property_reply_t, xcb_get_property_cookie_t>(
+      connection_, xcb_get_property_reply, take(asked));
+  if (!reply) return {};
+  const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  const int length = xcb_get_property_value_length(reply.get());
+  return {reply->type, reply->format,
+          std::string(data, data ? static_cast<std::size_t>(length > 0 ? length : 0) : 0)};
+}
+
+std::vector<Window> XBatch::children_value(std::size_t asked) {
+  const auto reply = reply_of<xcb_query_tree_reply_t, xcb_query_tree_cookie_t>(
+      connection_, xcb_query_tree_reply, take(asked));
+  if (!reply) return {};
+  const xcb_window_t* children = xcb_query_tree_children(reply.get());
+  return std::vector<Window>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
+std::optional<WindowAttributes> XBatch::attributes_value(std::size_t asked) {
+  const auto attributes =
+      reply_of<xcb_get_window_attributes_reply_t, xcb_get_window_attributes_cookie_t>(
+          connection_, xcb_get_window_attributes_reply, take(asked));
+  const auto geometry = reply_of<xcb_get_geometry_reply_t, xcb_get_geometry_cookie_t>(
+      connection_, xcb_get_geometry_reply, take(asked + 1));
+  if (!attributes || !geometry) return std::nullopt;
+  const int border = geometry->border_width;
+  return WindowAttributes{attributes->map_state == XCB_MAP_STATE_VIEWABLE,
+                          attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          attributes->override_redirect != 0,
+                          {static_cast<double>(geometry->x), static_cast<double>(geometry->y),
+                           static_cast<double>(geometry->width + 2 * border),
+                           static_cast<double>(geometry->height + 2 * border)}};
+}
+
+std::optional<long> XBatch::creator_value(std::size_t asked) {
+  const auto reply = reply_of<xcb_res_query_client_ids_reply_t, xcb_res_query_client_ids_cookie_t>(
+      connection_, xcb_res_query_client_ids_reply, take(asked));
+  if (!reply) return std::nullopt;
+  for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem;
+       xcb_res_client_id_value_next(&ids)) {
+    if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) == 0 ||
+        ids.data->length < 4) {
+      continue;
+    }
+    const std::uint32_t pid = *xcb_res_client_id_value_value(ids.data);
+    if (pid > 0) return static_cast<long>(pid);
+  }
+  return std::nullopt;
+}
+
+}  // namespace ombrix::linux_desktop
