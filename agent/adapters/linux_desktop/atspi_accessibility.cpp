@@ -165,8 +165,10 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
   // All of its windows in one round trip.
   std::vector<AtspiAccessible*> windows;
   for (const ElementHandle& window : app_facts.children) windows.push_back(accessible_of(window));
+  const std::vector<std::vector<Fact>> wanted(
+      windows.size(), std::vector<Fact>(std::begin(kWindowFacts), std::end(kWindowFacts)));
   std::vector<ElementFacts> window_facts(windows.size());
-  read_facts_together(windows, kWindowFacts, window_facts, timeout_ms_);
+  read_facts_together(windows, wanted, window_facts, timeout_ms_);
   ElementHandle first_visible;
   const ElementFacts* first_visible_facts = nullptr;
   for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -299,34 +301,69 @@ AttributeRead AtspiAccessibility::copy_attribute_value(const ElementHandle& elem
 
 std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
     const ElementHandle& element, std::span<const std::string> attributes) {
-  std::vector<AttributeRead> reads;
-  if (!element) {
-    reads.assign(attributes.size(), {desktop::kAxIllegalArgument, std::nullopt});
-    return reads;
+  return std::move(
+      copy_multiple_attribute_values_of_each(std::span(&element, 1), attributes).front());
+}
+
+std::vector<std::vector<AttributeRead>> AtspiAccessibility::copy_multiple_attribute_values_of_each(
+    std::span<const ElementHandle> elements, std::span<const std::string> attributes) {
+  std::vector<std::vector<AttributeRead>> reads(elements.size());
+  // Elements of one application are read together; a bare element answers from X.
+  std::vector<std::size_t> together;
+  std::vector<AtspiAccessible*> accessibles;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const ElementHandle& element = elements[i];
+    if (!element) {
+      reads[i].assign(attributes.size(), {desktop::kAxIllegalArgument, std::nullopt});
+    } else if (is_bare(element)) {
+      for (const std::string& attribute : attributes) {
+        reads[i].push_back(bare_attribute(x_, element, attribute));
+      }
+    } else {
+      together.push_back(i);
+      accessibles.push_back(accessible_of(element));
+    }
   }
-  if (is_bare(element)) {
-    for (const std::string& attribute : attributes) {
-      reads.push_back(bare_attribute(x_, element, attribute));
+  const auto application = [](AtspiAccessible* accessible) {
+    return accessible ? ATSPI_OBJECT(accessible)->app : nullptr;
+  };
+  if (std::any_of(accessibles.begin(), accessibles.end(), [&](AtspiAccessible* accessible) {
+        return application(accessible) != application(accessibles.front());
+      })) {
+    for (std::size_t i : together) {
+      reads[i] = std::move(
+          copy_multiple_attribute_values_of_each(std::span(&elements[i], 1), attributes).front());
     }
     return reads;
   }
-  AtspiAccessible* accessible = accessible_of(element);
-  std::vector<Fact> wanted;
-  const auto want = [&wanted](Fact fact) {
-    if (std::find(wanted.begin(), wanted.end(), fact) == wanted.end()) wanted.push_back(fact);
-  };
   const bool value_wanted = std::find(attributes.begin(), attributes.end(),
                                       desktop::ax_attribute::kValue) != attributes.end();
-  for (const std::string& attribute : attributes) {
-    for (Fact fact : facts_for(attribute)) want(fact);
+  std::vector<std::vector<Fact>> wanted(accessibles.size());
+  std::vector<ElementFacts> facts(accessibles.size());
+  for (std::size_t k = 0; k < accessibles.size(); ++k) {
+    std::vector<Fact>& own = wanted[k];
+    const auto want = [&own](Fact fact) {
+      if (std::find(own.begin(), own.end(), fact) == own.end()) own.push_back(fact);
+    };
+    for (const std::string& attribute : attributes) {
+      for (Fact fact : facts_for(attribute)) want(fact);
+    }
+    if (value_wanted) {
+      if (const std::optional<Fact> value = remembered_value_fact(accessibles[k])) want(*value);
+    }
+    if (was_named(accessibles[k])) std::erase(own, Fact::kLabelledBy);
+    facts[k].through_menu_bar = is_through_menu_bar(elements[together[k]]);
   }
-  if (value_wanted) {
-    if (const std::optional<Fact> value = remembered_value_fact(accessible)) want(*value);
+  read_facts_together(accessibles, wanted, facts, timeout_ms_);
+  for (std::size_t k = 0; k < accessibles.size(); ++k) {
+    reads[together[k]] = reads_from_facts(elements[together[k]], attributes, facts[k]);
   }
-  if (was_named(accessible)) std::erase(wanted, Fact::kLabelledBy);
-  ElementFacts facts;
-  facts.through_menu_bar = is_through_menu_bar(element);
-  read_facts(accessible, wanted, facts, timeout_ms_);
+  return reads;
+}
+
+std::vector<AttributeRead> AtspiAccessibility::reads_from_facts(
+    const ElementHandle& element, std::span<const std::string> attributes, ElementFacts& facts) {
+  AtspiAccessible* accessible = accessible_of(element);
   // An element that timed out once is not asked again within this read.
   const bool hung = std::any_of(std::begin(facts.errors), std::end(facts.errors),
                                 [](AxError e) { return e == desktop::kAxCannotComplete; });
@@ -334,6 +371,7 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
     f.errors[static_cast<unsigned>(fact)] = desktop::kAxCannotComplete;
   })
                                  : one_call_reader(accessible, timeout_ms_);
+  std::vector<AttributeRead> reads;
   reads.reserve(attributes.size());
   for (const std::string& attribute : attributes) {
     reads.push_back(attribute == desktop::ax_attribute::kFocusedWindow ||
@@ -341,8 +379,28 @@ std::vector<AttributeRead> AtspiAccessibility::copy_multiple_attribute_values(
                         ? window_of_application(element, attribute)
                         : attribute_from_facts(attribute, facts, reader));
   }
-  if (value_wanted) remember_value_fact(accessible, facts);
+  if (std::find(attributes.begin(), attributes.end(), desktop::ax_attribute::kValue) !=
+      attributes.end()) {
+    remember_value_fact(accessible, facts);
+  }
   remember_named(accessible, facts);
+  return reads;
+}
+
+std::vector<AttributeRead> AtspiAccessibility::copy_attribute_value_of_each(
+    std::span<const ElementHandle> elements, std::string_view attribute) {
+  if (attribute != desktop::ax_attribute::kValue) {
+    return Accessibility::copy_attribute_value_of_each(elements, attribute);
+  }
+  // As copy_attribute_value reads it: the role it depends on and the text or number
+  // remembered for it, of all of them in one round trip.
+  const std::string value(attribute);
+  std::vector<AttributeRead> reads;
+  reads.reserve(elements.size());
+  for (std::vector<AttributeRead>& read :
+       copy_multiple_attribute_values_of_each(elements, std::span(&value, 1))) {
+    reads.push_back(std::move(read.front()));
+  }
   return reads;
 }
 

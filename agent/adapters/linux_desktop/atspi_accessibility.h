@@ -35,6 +35,11 @@ class AtspiAccessibility final : public desktop::Accessibility {
                                               std::string_view attribute) override;
   std::vector<desktop::AttributeRead> copy_multiple_attribute_values(
       const desktop::ElementHandle& element, std::span<const std::string> attributes) override;
+  std::vector<std::vector<desktop::AttributeRead>> copy_multiple_attribute_values_of_each(
+      std::span<const desktop::ElementHandle> elements,
+      std::span<const std::string> attributes) override;
+  std::vector<desktop::AttributeRead> copy_attribute_value_of_each(
+      std::span<const desktop::ElementHandle> elements, std::string_view attribute) override;
   desktop::AxError set_attribute_value(const desktop::ElementHandle& element,
                                        std::string_view attribute,
                                        const desktop::PlatformValue& value) override;
@@ -57,6 +62,10 @@ class AtspiAccessibility final : public desktop::Accessibility {
   desktop::AxError close_menu(const desktop::ElementHandle& element);
   // An element of the adapter's own for a window the bus does not show (bare_elements.h).
   static bool is_bare(const desktop::ElementHandle& element);
+  // The attributes from an element's facts, reading what more they need one call at a time.
+  std::vector<desktop::AttributeRead> reads_from_facts(const desktop::ElementHandle& element,
+                                                       std::span<const std::string> attributes,
+                                                       ElementFacts& facts);
   desktop::ElementHandle in_front_of(const desktop::ElementHandle& window,
                                      const ElementFacts& facts);
   desktop::AttributeRead windows_of_application(const desktop::ElementHandle& application);

@@ -54,7 +54,7 @@ Message call_for(AtspiAccessible* accessible, Fact fact, const ToolkitHabits& ha
     }
     case Fact::kNumber:
       return new_property_read(accessible, "org.a11y.atspi.Value", "CurrentValue");
-    case Fact::kChildren:  // the count first: read_children
+    case Fact::kChildren:  // the count first: read_facts_together
       return new_property_read(accessible, kAccessible, "ChildCount");
     case Fact::kLabelledBy:
       return new_call(accessible, kAccessible, "GetRelationSet");
@@ -353,21 +353,30 @@ std::vector<ElementHandle> visible_children(AtspiAccessible* container, std::int
   return children;
 }
 
-// The children once their count is known: all of them in one call when there are few.
-void read_children(AtspiAccessible* accessible, ElementFacts& facts, int timeout_ms) {
-  facts.children.clear();
-  if (facts.child_count <= 0) return;
-  if (facts.child_count > kChildrenAskedPerElement) {
-    facts.children = visible_children(accessible, facts.child_count, timeout_ms);
-    return;
-  }
-  std::vector<Message> calls;
-  calls.push_back(new_call(accessible, kAccessible, "GetChildren"));
-  const Reply reply = std::move(call_all(accessible, std::move(calls), timeout_ms).front());
+bool read_ok(const ElementFacts& facts, Fact fact) {
+  return facts.read[static_cast<unsigned>(fact)] &&
+         facts.errors[static_cast<unsigned>(fact)] == desktop::kAxSuccess;
+}
+
+// The answer to GetChildren into the facts.
+void take_children(const Reply& reply, ElementFacts& facts) {
   const auto index = static_cast<unsigned>(Fact::kChildren);
   facts.errors[index] = reply.error;
   if (reply.error == desktop::kAxSuccess && !parse_children(reply, facts.children)) {
     facts.errors[index] = desktop::kAxFailure;
+  }
+}
+
+// Whether all the children are asked for in one call: there are some, and few.
+bool asks_all_children(const ElementFacts& facts) {
+  return facts.child_count > 0 && facts.child_count <= kChildrenAskedPerElement;
+}
+
+// The children of an element with none or too many to ask for all.
+void read_some_children(AtspiAccessible* accessible, ElementFacts& facts, int timeout_ms) {
+  facts.children.clear();
+  if (facts.child_count > kChildrenAskedPerElement) {
+    facts.children = visible_children(accessible, facts.child_count, timeout_ms);
   }
 }
 
@@ -428,36 +437,38 @@ void read_parent_facts(ElementFacts& facts, int timeout_ms) {
 
 void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, ElementFacts& facts,
                 int timeout_ms) {
-  read_facts_together(std::span(&accessible, 1), wanted, std::span(&facts, 1), timeout_ms);
+  const std::vector<Fact> asked(wanted.begin(), wanted.end());
+  read_facts_together(std::span(&accessible, 1), std::span(&asked, 1), std::span(&facts, 1),
+                      timeout_ms);
 }
 
 void read_facts_together(std::span<AtspiAccessible* const> accessibles,
-                         std::span<const Fact> wanted, std::span<ElementFacts> facts,
+                         std::span<const std::vector<Fact>> wanted, std::span<ElementFacts> facts,
                          int timeout_ms) {
-  std::vector<Fact> direct;
-  bool label_name = false;
-  bool parent_role = false;
-  for (Fact fact : wanted) {
-    if (fact == Fact::kLabelName) {
-      label_name = true;
-    } else if (fact == Fact::kParentFacts) {
-      parent_role = true;
-    } else {
-      direct.push_back(fact);
-    }
-  }
+  if (accessibles.empty()) return;
   // Each element's own calls: the relations or the parent too when what needs them is wanted.
-  std::vector<std::vector<Fact>> asked(accessibles.size(), direct);
+  std::vector<std::vector<Fact>> asked(accessibles.size());
+  std::vector<bool> label_name(accessibles.size());
+  std::vector<bool> parent_role(accessibles.size());
   std::vector<Message> calls;
   for (std::size_t e = 0; e < accessibles.size(); ++e) {
     AtspiAccessible* accessible = accessibles[e];
     ElementFacts& element = facts[e];
     std::vector<Fact>& own = asked[e];
-    if (parent_role && !element.read[static_cast<unsigned>(Fact::kParent)] &&
+    for (Fact fact : wanted[e]) {
+      if (fact == Fact::kLabelName) {
+        label_name[e] = true;
+      } else if (fact == Fact::kParentFacts) {
+        parent_role[e] = true;
+      } else {
+        own.push_back(fact);
+      }
+    }
+    if (parent_role[e] && !element.read[static_cast<unsigned>(Fact::kParent)] &&
         std::find(own.begin(), own.end(), Fact::kParent) == own.end()) {
       own.push_back(Fact::kParent);
     }
-    if (label_name && !element.read[static_cast<unsigned>(Fact::kLabelledBy)] &&
+    if (label_name[e] && !element.read[static_cast<unsigned>(Fact::kLabelledBy)] &&
         std::find(own.begin(), own.end(), Fact::kLabelledBy) == own.end()) {
       own.push_back(Fact::kLabelledBy);
     }
@@ -469,14 +480,15 @@ void read_facts_together(std::span<AtspiAccessible* const> accessibles,
   // One application's objects share its connection: all of their calls go out at once.
   const auto carrier = std::find_if(accessibles.begin(), accessibles.end(),
                                     [](AtspiAccessible* accessible) { return accessible; });
-  std::vector<Reply> replies =
-      call_all(carrier == accessibles.end() ? nullptr : *carrier, std::move(calls), timeout_ms);
+  AtspiAccessible* const connection = carrier == accessibles.end() ? nullptr : *carrier;
+  std::vector<Reply> replies = call_all(connection, std::move(calls), timeout_ms);
   std::size_t next = 0;
+  // Children not on screen are not asked for; the others' in one round trip for all.
+  std::vector<std::size_t> with_children;
+  std::vector<Message> children_calls;
   for (std::size_t e = 0; e < accessibles.size(); ++e) {
-    AtspiAccessible* accessible = accessibles[e];
     ElementFacts& element = facts[e];
-    const std::vector<Fact>& own = asked[e];
-    for (Fact fact : own) {
+    for (Fact fact : asked[e]) {
       Reply& reply = replies[next++];
       const auto index = static_cast<unsigned>(fact);
       element.read[index] = true;
@@ -485,19 +497,35 @@ void read_facts_together(std::span<AtspiAccessible* const> accessibles,
         element.errors[index] = desktop::kAxFailure;
       }
     }
-    const auto read_ok = [&element](Fact fact) {
-      return element.read[static_cast<unsigned>(fact)] &&
-             element.errors[static_cast<unsigned>(fact)] == desktop::kAxSuccess;
-    };
-    // Children not on screen are not asked for.
-    if (std::find(own.begin(), own.end(), Fact::kChildren) != own.end() &&
-        read_ok(Fact::kChildren) &&
-        (!read_ok(Fact::kRole) || !read_ok(Fact::kStates) || shows_children(element))) {
-      read_children(accessible, element, timeout_ms);
-      if (read_ok(Fact::kRole)) leave_out_closed_items(accessible, element, timeout_ms);
+    if (std::find(asked[e].begin(), asked[e].end(), Fact::kChildren) == asked[e].end() ||
+        !read_ok(element, Fact::kChildren) ||
+        (read_ok(element, Fact::kRole) && read_ok(element, Fact::kStates) &&
+         !shows_children(element))) {
+      continue;
     }
-    if (label_name) read_label_name(element, timeout_ms);
-    if (parent_role) read_parent_facts(element, timeout_ms);
+    with_children.push_back(e);
+    if (asks_all_children(element)) {
+      element.children.clear();
+      children_calls.push_back(new_call(accessibles[e], kAccessible, "GetChildren"));
+    }
+  }
+  std::vector<Reply> children_replies;
+  if (!children_calls.empty()) {
+    children_replies = call_all(connection, std::move(children_calls), timeout_ms);
+  }
+  std::size_t next_children = 0;
+  for (std::size_t e : with_children) {
+    ElementFacts& element = facts[e];
+    if (asks_all_children(element)) {
+      take_children(children_replies[next_children++], element);
+    } else {
+      read_some_children(accessibles[e], element, timeout_ms);
+    }
+    if (read_ok(element, Fact::kRole)) leave_out_closed_items(accessibles[e], element, timeout_ms);
+  }
+  for (std::size_t e = 0; e < accessibles.size(); ++e) {
+    if (label_name[e]) read_label_name(facts[e], timeout_ms);
+    if (parent_role[e]) read_parent_facts(facts[e], timeout_ms);
   }
 }
 

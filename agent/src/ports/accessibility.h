@@ -84,6 +84,27 @@ class Accessibility {
   // round trip; a failed attribute gives its error and no value.
   virtual std::vector<AttributeRead> copy_multiple_attribute_values(
       const ElementHandle& element, std::span<const std::string> attributes) = 0;
+  // copy_multiple_attribute_values of each element, `reads[i]` for `elements[i]`; a platform
+  // whose calls can travel together asks for all of them in one round trip.
+  virtual std::vector<std::vector<AttributeRead>> copy_multiple_attribute_values_of_each(
+      std::span<const ElementHandle> elements, std::span<const std::string> attributes) {
+    std::vector<std::vector<AttributeRead>> reads;
+    reads.reserve(elements.size());
+    for (const ElementHandle& element : elements) {
+      reads.push_back(copy_multiple_attribute_values(element, attributes));
+    }
+    return reads;
+  }
+  // copy_attribute_value of each element, likewise.
+  virtual std::vector<AttributeRead> copy_attribute_value_of_each(
+      std::span<const ElementHandle> elements, std::string_view attribute) {
+    std::vector<AttributeRead> reads;
+    reads.reserve(elements.size());
+    for (const ElementHandle& element : elements) {
+      reads.push_back(copy_attribute_value(element, attribute));
+    }
+    return reads;
+  }
   // AXUIElementSetAttributeValue with a boolean, a string, or a point or size value.
   virtual AxError set_attribute_value(const ElementHandle& element, std::string_view attribute,
                                       const PlatformValue& value) = 0;

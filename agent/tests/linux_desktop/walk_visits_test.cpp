@@ -45,6 +45,8 @@ class RecordedVisits : public Accessibility {
 
   explicit RecordedVisits(Accessibility& ax) : ax_(ax) {}
   const std::vector<Visit>& visits() const { return visits_; }
+  // The batched reads asked for, of one element or of several together.
+  std::size_t requests() const { return requests_; }
 
   bool is_process_trusted() override { return ax_.is_process_trusted(); }
   ElementHandle create_application(desktop::Pid pid) override {
@@ -61,22 +63,22 @@ class RecordedVisits : public Accessibility {
   std::vector<AttributeRead> copy_multiple_attribute_values(
       const ElementHandle& element, std::span<const std::string> attributes) override {
     std::vector<AttributeRead> reads = ax_.copy_multiple_attribute_values(element, attributes);
-    const auto at = [&](std::string_view name) -> const AttributeRead* {
-      const auto found = std::find(attributes.begin(), attributes.end(), name);
-      const auto index = static_cast<std::size_t>(found - attributes.begin());
-      return found == attributes.end() || index >= reads.size() ? nullptr : &reads[index];
-    };
-    const AttributeRead* role = at("AXRole");
-    const AttributeRead* size = at("AXSize");
-    const AttributeRead* children = at("AXChildren");
-    if (role && size && children) {
-      Visit visit;
-      if (role->value) visit.role = desktop::text_from_value(role->value);
-      if (size->value) visit.size = size->value->size();
-      if (children->value) visit.children = desktop::element_list(*children->value).size();
-      visits_.push_back(visit);
-    }
+    ++requests_;
+    record(attributes, reads);
     return reads;
+  }
+  std::vector<std::vector<AttributeRead>> copy_multiple_attribute_values_of_each(
+      std::span<const ElementHandle> elements, std::span<const std::string> attributes) override {
+    std::vector<std::vector<AttributeRead>> reads =
+        ax_.copy_multiple_attribute_values_of_each(elements, attributes);
+    ++requests_;
+    for (const std::vector<AttributeRead>& read : reads) record(attributes, read);
+    return reads;
+  }
+  std::vector<AttributeRead> copy_attribute_value_of_each(std::span<const ElementHandle> elements,
+                                                          std::string_view attribute) override {
+    ++requests_;
+    return ax_.copy_attribute_value_of_each(elements, attribute);
   }
   desktop::AxError set_attribute_value(const ElementHandle& element, std::string_view attribute,
                                        const desktop::PlatformValue& value) override {
@@ -108,8 +110,27 @@ class RecordedVisits : public Accessibility {
   }
 
  private:
+  void record(std::span<const std::string> attributes, const std::vector<AttributeRead>& reads) {
+    const auto at = [&](std::string_view name) -> const AttributeRead* {
+      const auto found = std::find(attributes.begin(), attributes.end(), name);
+      const auto index = static_cast<std::size_t>(found - attributes.begin());
+      return found == attributes.end() || index >= reads.size() ? nullptr : &reads[index];
+    };
+    const AttributeRead* role = at("AXRole");
+    const AttributeRead* size = at("AXSize");
+    const AttributeRead* children = at("AXChildren");
+    if (role && size && children) {
+      Visit visit;
+      if (role->value) visit.role = desktop::text_from_value(role->value);
+      if (size->value) visit.size = size->value->size();
+      if (children->value) visit.children = desktop::element_list(*children->value).size();
+      visits_.push_back(visit);
+    }
+  }
+
   Accessibility& ax_;
   std::vector<Visit> visits_;
+  std::size_t requests_ = 0;
 };
 
 // A state's walk of the application's focused window on the main display.
@@ -307,6 +328,17 @@ TEST(QtWalkApplicationsTest, TheFocusedWindowsPlaceIsReadOnce) {
   const AttributeRead focused = ax.copy_attribute_value(application, "AXFocusedWindow");
   ASSERT_TRUE(focused.value && focused.value->element());
   EXPECT_EQ(asked.seen(), desktop::element_list(*windows.value).size());
+}
+
+// Siblings are read together, each stage of all of them in one round trip (through the bus
+// daemon, where a Qt application's calls go, 0.17 ms each): fewer requests than visits.
+TEST(QtWalkApplicationsTest, SiblingsAreReadTogether) {
+  StartedApplication editor({"featherpad"});
+  ASSERT_NE(editor.pid(), 0) << "the editor never showed its window";
+  RecordedVisits recorded(editor.accessibility());
+  EXPECT_FALSE(walk(recorded, editor.pid(), editor.screen()).elements.empty());
+  EXPECT_LT(recorded.requests(), recorded.visits().size())
+      << "requests for " << recorded.visits().size() << " visits";
 }
 
 }  // namespace

@@ -62,8 +62,18 @@ class NodeAttributes {
           node_, std::span(attribute_names()).first(kBatchedCount));
     }
   }
+  // The batch read together with its siblings'.
+  NodeAttributes(Accessibility& ax, const ElementHandle& node, std::vector<AttributeRead> batch)
+      : ax_(ax), node_(node), reading_(AttributeReading::kBatched), batch_(std::move(batch)) {}
+
+  // The value read together with its siblings'.
+  void set_value(AttributeRead value) { value_ = std::move(value); }
 
   std::optional<PlatformValue> take(NodeAttribute attribute) {
+    if (attribute == kValue && value_) {
+      if (value_->error != kAxSuccess) return std::nullopt;
+      return std::move(value_->value);
+    }
     if (reading_ == AttributeReading::kOneByOne || attribute >= kBatchedCount) {
       return copy_attribute(ax_, node_, attribute_names()[attribute]);
     }
@@ -77,6 +87,7 @@ class NodeAttributes {
   const ElementHandle& node_;
   AttributeReading reading_;
   std::vector<AttributeRead> batch_;
+  std::optional<AttributeRead> value_;
 };
 
 struct Role {
@@ -125,6 +136,20 @@ bool overlaps(const Rect& visible, const Rect& frame) {
          visible.y < frame.y + frame.height && frame.y < visible.y + visible.height;
 }
 
+// What the rules found of a node before its value: a node is listed by its value only when
+// it passes every other test, so its value is read only then.
+struct Selection {
+  std::optional<std::string> role;
+  bool secure = false;
+  std::optional<std::string> label;
+  NodeAttribute label_source = kNodeAttributeCount;
+  const Role* entry = nullptr;
+  std::optional<Rect> frame;  // only where it has area and meets the visible rectangle
+
+  // A secure text field is never asked for its value.
+  bool reads_value() const { return entry != nullptr && frame && !secure; }
+};
+
 class Walk {
  public:
   Walk(Accessibility& ax, const WalkOptions& options, std::vector<ElementHandle>& references,
@@ -132,74 +157,140 @@ class Walk {
       : ax_(ax), options_(options), references_(references), collection_(collection) {}
 
   void visit(const ElementHandle& node, int depth) {
-    if (collection_.truncated) return;
+    if (!may_visit(depth) || withheld(node)) return;
+    NodeAttributes attributes(ax_, node, options_.reading);
+    const Selection selection = prepare(attributes);
+    visit_read(node, depth, attributes, selection);
+  }
+
+ private:
+  bool may_visit(int depth) {
+    if (collection_.truncated) return false;
     if (depth > kMaxWalkDepth || collection_.elements.size() >= options_.max_elements ||
         options_.clock() > options_.deadline ||
         (options_.control != nullptr && options_.control->stop_requested())) {
       collection_.truncated = true;
-      return;
+      return false;
     }
-    if (options_.withheld_owner) {
-      const ElementPid owner = ax_.get_pid(node);
-      if (owner.error == kAxSuccess && options_.withheld_owner(owner.pid)) return;
-    }
-    std::optional<PlatformValue> children;
-    bool web_area = false;
-    {
-      NodeAttributes attributes(ax_, node, options_.reading);
-      web_area = select(node, attributes) == "AXWebArea";
-      children = attributes.take(kChildren);
-    }
+    return true;
+  }
+
+  bool withheld(const ElementHandle& node) {
+    if (!options_.withheld_owner) return false;
+    const ElementPid owner = ax_.get_pid(node);
+    return owner.error == kAxSuccess && options_.withheld_owner(owner.pid);
+  }
+
+  void visit_read(const ElementHandle& node, int depth, NodeAttributes& attributes,
+                  const Selection& selection) {
+    const bool web_area = finish(node, attributes, selection) == "AXWebArea";
+    const std::optional<PlatformValue> children = attributes.take(kChildren);
     const std::vector<const ElementHandle*> listed =
         children ? element_list(*children) : std::vector<const ElementHandle*>{};
     if (web_area && listed.empty()) collection_.empty_web_area = true;
-    for (const ElementHandle* child : listed) visit(*child, depth + 1);
+    if (options_.reading == AttributeReading::kOneByOne) {
+      for (const ElementHandle* child : listed) visit(*child, depth + 1);
+      return;
+    }
+    visit_together(listed, depth + 1);
   }
 
- private:
-  // Lists the node when the rules select it; gives its role.
-  std::optional<std::string> select(const ElementHandle& node, NodeAttributes& attributes) {
-    std::optional<std::string> role = text_from_value(attributes.take(kRole));
-    const std::optional<std::string> subrole = text_from_value(attributes.take(kSubrole));
-    const bool secure = subrole == "AXSecureTextField";
-    std::optional<std::string> label;
-    NodeAttribute label_source = kNodeAttributeCount;
-    for (NodeAttribute source : {kTitle, kDescription, kPlaceholderValue, kHelp}) {
-      label = text_from_value(attributes.take(source));
-      label_source = source;
-      if (label) break;
+  // Siblings read together: their batches in one request, then the values of those that
+  // may be listed by them in another.
+  void visit_together(const std::vector<const ElementHandle*>& siblings, int depth) {
+    if (siblings.empty()) return;
+    if (collection_.truncated || depth > kMaxWalkDepth ||
+        collection_.elements.size() >= options_.max_elements) {
+      // The first visit ends the walk, nothing read ahead of it.
+      visit(*siblings.front(), depth);
+      return;
     }
+    std::vector<ElementHandle> nodes;
+    nodes.reserve(siblings.size());
+    for (const ElementHandle* sibling : siblings) {
+      if (!withheld(*sibling)) nodes.push_back(*sibling);
+    }
+    std::vector<std::vector<AttributeRead>> batches = ax_.copy_multiple_attribute_values_of_each(
+        nodes, std::span(attribute_names()).first(kBatchedCount));
+    batches.resize(nodes.size());
+    std::vector<NodeAttributes> attributes;
+    std::vector<Selection> selections;
+    attributes.reserve(nodes.size());
+    selections.reserve(nodes.size());
+    std::vector<ElementHandle> valued;
+    std::vector<std::size_t> valued_at;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      attributes.emplace_back(ax_, nodes[i], std::move(batches[i]));
+      selections.push_back(prepare(attributes.back()));
+      if (selections.back().reads_value()) {
+        valued.push_back(nodes[i]);
+        valued_at.push_back(i);
+      }
+    }
+    if (!valued.empty()) {
+      std::vector<AttributeRead> values =
+          ax_.copy_attribute_value_of_each(valued, ax_attribute::kValue);
+      values.resize(valued.size(), {kAxFailure, std::nullopt});
+      for (std::size_t k = 0; k < valued.size(); ++k) {
+        attributes[valued_at[k]].set_value(std::move(values[k]));
+      }
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (!may_visit(depth)) return;
+      visit_read(nodes[i], depth, attributes[i], selections[i]);
+    }
+  }
 
-    // The value is read last: only a node that passes every other test can be listed by it.
-    const Role* entry = find_role(role);
-    if (!entry) return role;
+  // The rules' tests before the value.
+  Selection prepare(NodeAttributes& attributes) const {
+    Selection selection;
+    selection.role = text_from_value(attributes.take(kRole));
+    const std::optional<std::string> subrole = text_from_value(attributes.take(kSubrole));
+    selection.secure = subrole == "AXSecureTextField";
+    for (NodeAttribute source : {kTitle, kDescription, kPlaceholderValue, kHelp}) {
+      selection.label = text_from_value(attributes.take(source));
+      selection.label_source = source;
+      if (selection.label) break;
+    }
+    selection.entry = find_role(selection.role);
+    if (!selection.entry) return selection;
     const auto position = attributes.take(kPosition);
     const std::optional<Rect> frame = frame_from_values(position, attributes.take(kSize));
-    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return role;
-    if (!overlaps(options_.visible, *frame)) return role;
+    if (!frame || !(frame->width > 1.0) || !(frame->height > 1.0)) return selection;
+    if (!overlaps(options_.visible, *frame)) return selection;
+    selection.frame = frame;
+    return selection;
+  }
+
+  // Lists the node when the rules select it; gives its role.
+  const std::optional<std::string>& finish(const ElementHandle& node, NodeAttributes& attributes,
+                                           const Selection& selection) {
+    const Role* entry = selection.entry;
+    if (!entry || !selection.frame) return selection.role;
     std::optional<std::string> value;
-    if (!secure) value = text_from_value(attributes.take(kValue));
-    if (entry->needs_text && !label && !value) return role;
+    if (selection.reads_value()) value = text_from_value(attributes.take(kValue));
+    const std::optional<std::string>& label = selection.label;
+    if (entry->needs_text && !label && !value) return selection.role;
     if (options_.query != nullptr) {
       // A titled element's description is read only when a query may find it there.
       std::optional<std::string> description;
-      if (label_source == kDescription) {
+      if (selection.label_source == kDescription) {
         description = label;
-      } else if (label_source == kTitle && options_.query->lowered_text) {
+      } else if (selection.label_source == kTitle && options_.query->lowered_text) {
         description = text_from_value(attributes.take(kDescription));
       }
       if (!query_matches(*options_.query, entry->ax_role, label.value_or(""), value.value_or(""),
                          description.value_or(""))) {
-        return role;
+        return selection.role;
       }
     }
 
     references_.push_back(node);
     const bool disabled = bool_from_value(attributes.take(kEnabled)) == false;
     const bool focused = bool_from_value(attributes.take(kFocused)) == true;
-    collection_.elements.push_back({references_.size(), role_name(entry->ax_role), *frame,
-                                    std::move(label), std::move(value), disabled, focused, secure});
-    return role;
+    collection_.elements.push_back({references_.size(), role_name(entry->ax_role), *selection.frame,
+                                    label, std::move(value), disabled, focused, selection.secure});
+    return selection.role;
   }
 
   Accessibility& ax_;
