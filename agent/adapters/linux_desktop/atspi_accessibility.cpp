@@ -154,18 +154,24 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
                                                         std::string_view attribute) {
   constexpr Fact kChildren[] = {Fact::kChildren};
   constexpr Fact kRoleAndStates[] = {Fact::kRole, Fact::kStates};
-  // Where the window is tells where its application measures its frames from.
-  constexpr Fact kWindowFacts[] = {Fact::kRole, Fact::kStates, Fact::kExtents};
+  // Where the window is tells where its application measures its frames from; its name, which
+  // X window it is.
+  constexpr Fact kWindowFacts[] = {Fact::kRole, Fact::kStates, Fact::kExtents, Fact::kName};
   ElementFacts app_facts;
   read_facts(accessible_of(application), kChildren, app_facts, timeout_ms_);
   if (const AxError failed = app_facts.errors[static_cast<unsigned>(Fact::kChildren)]) {
     return {failed, std::nullopt};
   }
+  // All of its windows in one round trip.
+  std::vector<AtspiAccessible*> windows;
+  for (const ElementHandle& window : app_facts.children) windows.push_back(accessible_of(window));
+  std::vector<ElementFacts> window_facts(windows.size());
+  read_facts_together(windows, kWindowFacts, window_facts, timeout_ms_);
   ElementHandle first_visible;
-  std::pair<double, double> first_visible_origin;
-  for (const ElementHandle& window : app_facts.children) {
-    ElementFacts facts;
-    read_facts(accessible_of(window), kWindowFacts, facts, timeout_ms_);
+  const ElementFacts* first_visible_facts = nullptr;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const ElementHandle& window = app_facts.children[i];
+    const ElementFacts& facts = window_facts[i];
     for (Fact fact : kRoleAndStates) {
       if (const AxError failed = facts.errors[static_cast<unsigned>(fact)]) {
         return {failed, std::nullopt};
@@ -173,19 +179,19 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
     }
     if (!is_window_role(facts.role)) continue;
     if (has_state(facts.states, ATSPI_STATE_ACTIVE)) {
-      learn_traits(accessible_of(window), facts.extents.x, facts.extents.y, x_, timeout_ms_);
-      return {kAxSuccess, desktop::PlatformValue(in_front_of(window))};
+      learn_traits(windows[i], facts.extents.x, facts.extents.y, x_, timeout_ms_);
+      return {kAxSuccess, desktop::PlatformValue(in_front_of(window, facts))};
     }
     if (!first_visible && has_state(facts.states, ATSPI_STATE_SHOWING)) {
       first_visible = window;
-      first_visible_origin = {facts.extents.x, facts.extents.y};
+      first_visible_facts = &facts;
     }
   }
   // A main window is any shown one; only the active window has the focus.
   if (attribute == desktop::ax_attribute::kMainWindow && first_visible) {
-    learn_traits(accessible_of(first_visible), first_visible_origin.first,
-                 first_visible_origin.second, x_, timeout_ms_);
-    return {kAxSuccess, desktop::PlatformValue(in_front_of(first_visible))};
+    learn_traits(accessible_of(first_visible), first_visible_facts->extents.x,
+                 first_visible_facts->extents.y, x_, timeout_ms_);
+    return {kAxSuccess, desktop::PlatformValue(in_front_of(first_visible, *first_visible_facts))};
   }
   return {desktop::kAxNoValue, std::nullopt};
 }
@@ -193,9 +199,16 @@ AttributeRead AtspiAccessibility::window_of_application(const ElementHandle& app
 // The window element the application shows in front: `window`, unless the active X window
 // is another of the application's that its tree lacks (Chromium's file dialog). Then that X
 // window, as an element without children, so that nothing behind it is listed.
-ElementHandle AtspiAccessibility::in_front_of(const ElementHandle& window) {
+ElementHandle AtspiAccessibility::in_front_of(const ElementHandle& window,
+                                              const ElementFacts& facts) {
   const Window active = active_window(x_);
   if (active == None) return window;
+  // The active X window titled as the window is that window, as its matching would find
+  // among the application's windows: one title read instead of the window list.
+  if (facts.errors[static_cast<unsigned>(Fact::kName)] == kAxSuccess && !facts.name.empty() &&
+      x_.text(active, "_NET_WM_NAME", "WM_NAME") == facts.name) {
+    return window;
+  }
   AtspiAccessible* const accessible = accessible_of(window);
   const ProcessAnswer owner = processes_of(std::span(&accessible, 1), timeout_ms_).front();
   if (owner.error != kAxSuccess || window_owner(x_, active) != owner.pid) return window;

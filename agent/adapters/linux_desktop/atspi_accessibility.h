@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "adapters/linux_desktop/element_facts.h"
 #include "adapters/linux_desktop/x_connection.h"
 #include "ports/accessibility.h"
 
@@ -56,7 +57,8 @@ class AtspiAccessibility final : public desktop::Accessibility {
   desktop::AxError close_menu(const desktop::ElementHandle& element);
   // An element of the adapter's own for a window the bus does not show (bare_elements.h).
   static bool is_bare(const desktop::ElementHandle& element);
-  desktop::ElementHandle in_front_of(const desktop::ElementHandle& window);
+  desktop::ElementHandle in_front_of(const desktop::ElementHandle& window,
+                                     const ElementFacts& facts);
   desktop::AttributeRead windows_of_application(const desktop::ElementHandle& application);
   desktop::AttributeRead window_of_application(const desktop::ElementHandle& application,
                                                std::string_view attribute);

@@ -428,6 +428,12 @@ void read_parent_facts(ElementFacts& facts, int timeout_ms) {
 
 void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, ElementFacts& facts,
                 int timeout_ms) {
+  read_facts_together(std::span(&accessible, 1), wanted, std::span(&facts, 1), timeout_ms);
+}
+
+void read_facts_together(std::span<AtspiAccessible* const> accessibles,
+                         std::span<const Fact> wanted, std::span<ElementFacts> facts,
+                         int timeout_ms) {
   std::vector<Fact> direct;
   bool label_name = false;
   bool parent_role = false;
@@ -440,42 +446,59 @@ void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, Eleme
       direct.push_back(fact);
     }
   }
-  if (parent_role && !facts.read[static_cast<unsigned>(Fact::kParent)] &&
-      std::find(direct.begin(), direct.end(), Fact::kParent) == direct.end()) {
-    direct.push_back(Fact::kParent);
-  }
-  if (label_name && !facts.read[static_cast<unsigned>(Fact::kLabelledBy)] &&
-      std::find(direct.begin(), direct.end(), Fact::kLabelledBy) == direct.end()) {
-    direct.push_back(Fact::kLabelledBy);
-  }
-  if (AtspiApplication* application = accessible ? ATSPI_OBJECT(accessible)->app : nullptr) {
-    facts.habits = traits_of(application).habits;
-  }
+  // Each element's own calls: the relations or the parent too when what needs them is wanted.
+  std::vector<std::vector<Fact>> asked(accessibles.size(), direct);
   std::vector<Message> calls;
-  for (Fact fact : direct) calls.push_back(call_for(accessible, fact, facts.habits));
-  std::vector<Reply> replies = call_all(accessible, std::move(calls), timeout_ms);
-  for (std::size_t i = 0; i < direct.size(); ++i) {
-    const auto index = static_cast<unsigned>(direct[i]);
-    facts.read[index] = true;
-    facts.errors[index] = replies[i].error;
-    if (replies[i].error == desktop::kAxSuccess &&
-        !parse_reply(replies[i].message.get(), direct[i], facts)) {
-      facts.errors[index] = desktop::kAxFailure;
+  for (std::size_t e = 0; e < accessibles.size(); ++e) {
+    AtspiAccessible* accessible = accessibles[e];
+    ElementFacts& element = facts[e];
+    std::vector<Fact>& own = asked[e];
+    if (parent_role && !element.read[static_cast<unsigned>(Fact::kParent)] &&
+        std::find(own.begin(), own.end(), Fact::kParent) == own.end()) {
+      own.push_back(Fact::kParent);
     }
+    if (label_name && !element.read[static_cast<unsigned>(Fact::kLabelledBy)] &&
+        std::find(own.begin(), own.end(), Fact::kLabelledBy) == own.end()) {
+      own.push_back(Fact::kLabelledBy);
+    }
+    if (AtspiApplication* application = accessible ? ATSPI_OBJECT(accessible)->app : nullptr) {
+      element.habits = traits_of(application).habits;
+    }
+    for (Fact fact : own) calls.push_back(call_for(accessible, fact, element.habits));
   }
-  const auto read_ok = [&facts](Fact fact) {
-    return facts.read[static_cast<unsigned>(fact)] &&
-           facts.errors[static_cast<unsigned>(fact)] == desktop::kAxSuccess;
-  };
-  // Children not on screen are not asked for.
-  if (std::find(direct.begin(), direct.end(), Fact::kChildren) != direct.end() &&
-      read_ok(Fact::kChildren) &&
-      (!read_ok(Fact::kRole) || !read_ok(Fact::kStates) || shows_children(facts))) {
-    read_children(accessible, facts, timeout_ms);
-    if (read_ok(Fact::kRole)) leave_out_closed_items(accessible, facts, timeout_ms);
+  // One application's objects share its connection: all of their calls go out at once.
+  const auto carrier = std::find_if(accessibles.begin(), accessibles.end(),
+                                    [](AtspiAccessible* accessible) { return accessible; });
+  std::vector<Reply> replies =
+      call_all(carrier == accessibles.end() ? nullptr : *carrier, std::move(calls), timeout_ms);
+  std::size_t next = 0;
+  for (std::size_t e = 0; e < accessibles.size(); ++e) {
+    AtspiAccessible* accessible = accessibles[e];
+    ElementFacts& element = facts[e];
+    const std::vector<Fact>& own = asked[e];
+    for (Fact fact : own) {
+      Reply& reply = replies[next++];
+      const auto index = static_cast<unsigned>(fact);
+      element.read[index] = true;
+      element.errors[index] = reply.error;
+      if (reply.error == desktop::kAxSuccess && !parse_reply(reply.message.get(), fact, element)) {
+        element.errors[index] = desktop::kAxFailure;
+      }
+    }
+    const auto read_ok = [&element](Fact fact) {
+      return element.read[static_cast<unsigned>(fact)] &&
+             element.errors[static_cast<unsigned>(fact)] == desktop::kAxSuccess;
+    };
+    // Children not on screen are not asked for.
+    if (std::find(own.begin(), own.end(), Fact::kChildren) != own.end() &&
+        read_ok(Fact::kChildren) &&
+        (!read_ok(Fact::kRole) || !read_ok(Fact::kStates) || shows_children(element))) {
+      read_children(accessible, element, timeout_ms);
+      if (read_ok(Fact::kRole)) leave_out_closed_items(accessible, element, timeout_ms);
+    }
+    if (label_name) read_label_name(element, timeout_ms);
+    if (parent_role) read_parent_facts(element, timeout_ms);
   }
-  if (label_name) read_label_name(facts, timeout_ms);
-  if (parent_role) read_parent_facts(facts, timeout_ms);
 }
 
 }  // namespace ombrix::linux_desktop

@@ -27,4 +27,11 @@ inline constexpr std::int64_t kChildrenAskedPerElement = 500;
 void read_facts(AtspiAccessible* accessible, std::span<const Fact> wanted, ElementFacts& facts,
                 int timeout_ms);
 
+// read_facts for several objects of one application, `facts[i]` for `accessibles[i]`: the
+// first calls of all of them go out together, one wait for all; what depends on their
+// answers (children, a label's name, the parent's place) follows element by element.
+void read_facts_together(std::span<AtspiAccessible* const> accessibles,
+                         std::span<const Fact> wanted, std::span<ElementFacts> facts,
+                         int timeout_ms);
+
 }  // namespace ombrix::linux_desktop

@@ -292,5 +292,22 @@ TEST(QtWalkApplicationsTest, AnApplicationWithoutAPeerServerIsNotAskedForOneAgai
   EXPECT_EQ(asked.seen(), 0U) << "asked for the peer-to-peer server during two walks";
 }
 
+// Finding the focused window reads each window's place once: the active window's X window is
+// found by its title, without reading the window's facts a second time to match it among
+// the application's X windows.
+TEST(QtWalkApplicationsTest, TheFocusedWindowsPlaceIsReadOnce) {
+  StartedApplication editor({"featherpad"});
+  ASSERT_NE(editor.pid(), 0) << "the editor never showed its window";
+  Accessibility& ax = editor.accessibility();
+  const ElementHandle application = ax.create_application(editor.pid());
+  const AttributeRead windows = ax.copy_attribute_value(application, "AXWindows");
+  ASSERT_TRUE(windows.value);
+  BusCalls asked("GetExtents");
+  ASSERT_TRUE(asked.watching()) << "the accessibility bus cannot be watched";
+  const AttributeRead focused = ax.copy_attribute_value(application, "AXFocusedWindow");
+  ASSERT_TRUE(focused.value && focused.value->element());
+  EXPECT_EQ(asked.seen(), desktop::element_list(*windows.value).size());
+}
+
 }  // namespace
 }  // namespace ombrix::test
