@@ -197,13 +197,14 @@ std::vector<ManagedWindow> managed_windows(XConnection& x) {
   const std::vector<unsigned long> clients = x.longs(x.root(), "_NET_CLIENT_LIST", XA_WINDOW);
   XBatch batch(x);
   struct Asked {
-    std::size_t creator, pid, state;
+    std::size_t creator, pid, state, wm_class;
   };
   std::vector<Asked> asked;
   for (unsigned long client : clients) {
     asked.push_back({batch.creator(client),
                      batch.property(client, x.atom("_NET_WM_PID"), XA_CARDINAL, kListWords),
-                     batch.property(client, x.atom("_NET_WM_STATE"), XA_ATOM, kListWords)});
+                     batch.property(client, x.atom("_NET_WM_STATE"), XA_ATOM, kListWords),
+                     batch.property(client, XA_WM_CLASS, XA_STRING, kTextWords)});
   }
   std::vector<ManagedWindow> windows;
   for (std::size_t i = 0; i < clients.size(); ++i) {
@@ -211,6 +212,8 @@ std::vector<ManagedWindow> managed_windows(XConnection& x) {
     window.client = clients[i];
     window.pid = owner_from(batch, asked[i].creator, asked[i].pid);
     window.hidden = has_atom(batch.property_value(asked[i].state).longs(XA_ATOM), hidden);
+    std::tie(window.instance, window.app_class) =
+        class_names(batch.property_value(asked[i].wm_class).chars(XA_STRING));
     windows.push_back(window);
   }
   return windows;

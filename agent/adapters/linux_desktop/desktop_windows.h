@@ -43,7 +43,9 @@ std::vector<DesktopWindow> on_screen_windows(XConnection& x);
 struct ManagedWindow {
   Window client = None;
   desktop::Pid pid = 0;
-  bool hidden = false;  // _NET_WM_STATE_HIDDEN
+  bool hidden = false;   // _NET_WM_STATE_HIDDEN
+  std::string instance;  // WM_CLASS
+  std::string app_class;
 };
 std::vector<ManagedWindow> managed_windows(XConnection& x);
 

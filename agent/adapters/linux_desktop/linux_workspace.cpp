@@ -164,7 +164,8 @@ LinuxWorkspace::Identity LinuxWorkspace::identify(Pid pid) {
   std::string app_class;
   for (const ManagedWindow& window : managed_windows(x_)) {
     if (window.pid != pid) continue;
-    std::tie(instance, app_class) = x_.wm_class(window.client);
+    instance = window.instance;
+    app_class = window.app_class;
     if (!app_class.empty()) break;
   }
   const std::string executable = executable_name(pid);

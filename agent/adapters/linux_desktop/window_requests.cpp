@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "adapters/linux_desktop/desktop_windows.h"
+#include "adapters/linux_desktop/x_batch.h"
 
 namespace ombrix::linux_desktop {
 namespace {
@@ -43,11 +44,14 @@ struct FrameExtents {
   long left = 0, right = 0, top = 0, bottom = 0;
 };
 
-FrameExtents frame_extents(XConnection& x, Window client) {
-  const std::vector<unsigned long> items = x.longs(client, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+FrameExtents extents_from(const std::vector<unsigned long>& items) {
   if (items.size() < 4) return {};
   return {static_cast<long>(items[0]), static_cast<long>(items[1]), static_cast<long>(items[2]),
           static_cast<long>(items[3])};
+}
+
+FrameExtents frame_extents(XConnection& x, Window client) {
+  return extents_from(x.longs(client, "_NET_FRAME_EXTENTS", XA_CARDINAL));
 }
 
 bool same(const desktop::Rect& a, const desktop::Rect& b) {
@@ -120,28 +124,19 @@ void leave_maximized(XConnection& x, Window client) {
 }  // namespace
 
 std::optional<desktop::Rect> client_frame(XConnection& x, Window client) {
-  Window root = None;
-  int ignored_x = 0;
-  int ignored_y = 0;
-  unsigned int width = 0;
-  unsigned int height = 0;
-  unsigned int border = 0;
-  unsigned int depth = 0;
-  if (!XGetGeometry(x.display(), client, &root, &ignored_x, &ignored_y, &width, &height, &border,
-                    &depth)) {
-    return std::nullopt;
-  }
-  int origin_x = 0;
-  int origin_y = 0;
-  Window child = None;
-  if (!XTranslateCoordinates(x.display(), client, x.root(), 0, 0, &origin_x, &origin_y, &child)) {
-    return std::nullopt;
-  }
-  const FrameExtents extents = frame_extents(x, client);
-  return desktop::Rect{static_cast<double>(origin_x - extents.left),
-                       static_cast<double>(origin_y - extents.top),
-                       static_cast<double>(width + extents.left + extents.right),
-                       static_cast<double>(height + extents.top + extents.bottom)};
+  XBatch batch(x);
+  const std::size_t size_asked = batch.size(client);
+  const std::size_t origin_asked = batch.origin(client);
+  const std::size_t extents_asked =
+      batch.property(client, x.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+  const std::optional<desktop::Size> size = batch.size_value(size_asked);
+  const std::optional<desktop::Point> origin = batch.origin_value(origin_asked);
+  if (!size || !origin) return std::nullopt;
+  const FrameExtents extents = extents_from(batch.property_value(extents_asked).longs(XA_CARDINAL));
+  return desktop::Rect{origin->x - static_cast<double>(extents.left),
+                       origin->y - static_cast<double>(extents.top),
+                       size->width + static_cast<double>(extents.left + extents.right),
+                       size->height + static_cast<double>(extents.top + extents.bottom)};
 }
 
 bool is_minimized(XConnection& x, Window client) {

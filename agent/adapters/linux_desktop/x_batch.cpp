@@ -81,6 +81,18 @@ std::size_t XBatch::creator(Window window) {
   return pending_.size() - 1;
 }
 
+std::size_t XBatch::size(Window window) {
+  pending_.push_back(xcb_get_geometry(connection_, static_cast<xcb_window_t>(window)).sequence);
+  return pending_.size() - 1;
+}
+
+std::size_t XBatch::origin(Window window) {
+  pending_.push_back(xcb_translate_coordinates(connection_, static_cast<xcb_window_t>(window),
+                                               static_cast<xcb_window_t>(x_.root()), 0, 0)
+                         .sequence);
+  return pending_.size() - 1;
+}
+
 std::optional<unsigned int> XBatch::take(std::size_t asked) {
   return std::exchange(pending_.at(asked), std::nullopt);
 }
@@ -133,6 +145,21 @@ std::optional<long> XBatch::creator_value(std::size_t asked) {
     if (pid > 0) return static_cast<long>(pid);
   }
   return std::nullopt;
+}
+
+std::optional<desktop::Size> XBatch::size_value(std::size_t asked) {
+  const auto reply = reply_of<xcb_get_geometry_reply_t, xcb_get_geometry_cookie_t>(
+      connection_, xcb_get_geometry_reply, take(asked));
+  if (!reply) return std::nullopt;
+  return desktop::Size{static_cast<double>(reply->width), static_cast<double>(reply->height)};
+}
+
+std::optional<desktop::Point> XBatch::origin_value(std::size_t asked) {
+  const auto reply =
+      reply_of<xcb_translate_coordinates_reply_t, xcb_translate_coordinates_cookie_t>(
+          connection_, xcb_translate_coordinates_reply, take(asked));
+  if (!reply || !reply->same_screen) return std::nullopt;
+  return desktop::Point{static_cast<double>(reply->dst_x), static_cast<double>(reply->dst_y)};
 }
 
 }  // namespace ombrix::linux_desktop

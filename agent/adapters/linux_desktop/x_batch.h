@@ -52,6 +52,10 @@ class XBatch {
   std::size_t attributes(Window window);
   // The process that created `window` (X Resource extension 1.2), where the server tells it.
   std::size_t creator(Window window);
+  // Its width and height, border left out.
+  std::size_t size(Window window);
+  // Its top-left corner in root coordinates.
+  std::size_t origin(Window window);
 
   PropertyValue property_value(std::size_t asked);
   // Bottom to top; empty when the window went away.
@@ -59,6 +63,8 @@ class XBatch {
   // Nothing when the window went away.
   std::optional<WindowAttributes> attributes_value(std::size_t asked);
   std::optional<long> creator_value(std::size_t asked);
+  std::optional<desktop::Size> size_value(std::size_t asked);
+  std::optional<desktop::Point> origin_value(std::size_t asked);
 
  private:
   // The sequence number of a reply, cleared once read.

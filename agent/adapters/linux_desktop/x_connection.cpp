@@ -1,7 +1,6 @@
 #include "adapters/linux_desktop/x_connection.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
 #include <cstring>
@@ -120,16 +119,6 @@ bool XConnection::has_property(Window window, const char* property) {
   }
   if (raw) XFree(raw);
   return actual_type != None;
-}
-
-std::pair<std::string, std::string> XConnection::wm_class(Window window) {
-  XClassHint hint{};
-  if (!XGetClassHint(display_, window, &hint)) return {};
-  std::pair<std::string, std::string> names{hint.res_name ? hint.res_name : "",
-                                            hint.res_class ? hint.res_class : ""};
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return names;
 }
 
 std::optional<long> XConnection::creator_pid(Window window) {

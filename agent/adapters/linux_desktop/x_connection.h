@@ -37,8 +37,6 @@ class XConnection {
   std::optional<std::string> text(Window window, const char* utf8_property,
                                   const char* legacy_property);
   bool has_property(Window window, const char* property);
-  // WM_CLASS: instance and class names.
-  std::pair<std::string, std::string> wm_class(Window window);
   // The process of the client that created `window`, as the server knows it from
   // the client's socket (X Resource extension 1.2); nothing for a remote client
   // or a server without the extension.
