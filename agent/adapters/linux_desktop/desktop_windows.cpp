@@ -95,8 +95,7 @@ struct ClientReads {
   std::size_t creator = 0;
   std::size_t pid = 0;
   std::size_t type = 0;
-  std::size_t name = 0;
-  std::size_t legacy_name = 0;
+  std::size_t title = 0;
   std::size_t wm_class = 0;
 };
 
@@ -157,15 +156,13 @@ std::vector<DesktopWindow> on_screen_windows(XConnection& x) {
   std::erase_if(windows, [](const DesktopWindow& window) { return window.client == None; });
 
   XBatch batch(x);
-  const Atom utf8 = x.atom("UTF8_STRING");
   std::vector<ClientReads> asked;
   for (const DesktopWindow& window : windows) {
     const Window client = window.client;
     asked.push_back({batch.creator(client),
                      batch.property(client, x.atom("_NET_WM_PID"), XA_CARDINAL, kListWords),
                      batch.property(client, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, kListWords),
-                     batch.property(client, x.atom("_NET_WM_NAME"), utf8, kTextWords),
-                     batch.property(client, XA_WM_NAME, XA_STRING, kTextWords),
+                     batch.text(client, "_NET_WM_NAME", "WM_NAME"),
                      batch.property(client, XA_WM_CLASS, XA_STRING, kTextWords)});
   }
   std::vector<DesktopWindow> listed;
@@ -178,13 +175,7 @@ std::vector<DesktopWindow> on_screen_windows(XConnection& x) {
       if (has_atom(types, dock)) window.level = kDockWindowLevel;
     }
     window.pid = owner_from(batch, reads.creator, reads.pid);
-    std::optional<std::string> title = batch.property_value(reads.name).chars(utf8);
-    if (!title) {
-      if (auto legacy = batch.property_value(reads.legacy_name).chars(XA_STRING)) {
-        title = utf8_from_latin1(*legacy);
-      }
-    }
-    window.title = title.value_or("");
+    window.title = batch.text_value(reads.title).value_or("");
     std::tie(window.instance, window.app_class) =
         class_names(batch.property_value(reads.wm_class).chars(XA_STRING));
     listed.push_back(std::move(window));

@@ -9,6 +9,7 @@
 #include "adapters/linux_desktop/ref_box.h"
 #include "adapters/linux_desktop/window_matching.h"
 #include "adapters/linux_desktop/window_requests.h"
+#include "adapters/linux_desktop/x_batch.h"
 
 namespace ombrix::linux_desktop {
 namespace {
@@ -30,13 +31,20 @@ std::optional<Window> client_of_window(XConnection& x, AtspiAccessible* window, 
   if (!is_window_role(facts.role)) return std::nullopt;
   const ProcessAnswer owner = processes_of(std::span(&window, 1), timeout_ms).front();
   if (owner.error != desktop::kAxSuccess) return std::nullopt;
-  std::vector<WindowCandidate> candidates;
+  // Every window of the process asked about at once.
+  XBatch batch(x);
+  std::vector<std::pair<Window, std::pair<std::size_t, std::size_t>>> asked;
   for (const ManagedWindow& managed : managed_windows(x)) {
     if (managed.pid != owner.pid) continue;
-    const std::optional<desktop::Rect> frame = client_frame(x, managed.client);
+    asked.push_back(
+        {managed.client,
+         {batch.frame(managed.client), batch.text(managed.client, "_NET_WM_NAME", "WM_NAME")}});
+  }
+  std::vector<WindowCandidate> candidates;
+  for (const auto& [client, reads] : asked) {
+    const std::optional<desktop::Rect> frame = batch.frame_value(reads.first);
     if (!frame) continue;
-    candidates.push_back(
-        {managed.client, x.text(managed.client, "_NET_WM_NAME", "WM_NAME").value_or(""), *frame});
+    candidates.push_back({client, batch.text_value(reads.second).value_or(""), *frame});
   }
   const Extents& e = facts.extents;
   return matching_client(candidates, facts.name, desktop::Rect{e.x, e.y, e.width, e.height});

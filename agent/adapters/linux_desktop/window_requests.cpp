@@ -40,18 +40,8 @@ bool wait_until(Done done) {
   }
 }
 
-struct FrameExtents {
-  long left = 0, right = 0, top = 0, bottom = 0;
-};
-
-FrameExtents extents_from(const std::vector<unsigned long>& items) {
-  if (items.size() < 4) return {};
-  return {static_cast<long>(items[0]), static_cast<long>(items[1]), static_cast<long>(items[2]),
-          static_cast<long>(items[3])};
-}
-
 FrameExtents frame_extents(XConnection& x, Window client) {
-  return extents_from(x.longs(client, "_NET_FRAME_EXTENTS", XA_CARDINAL));
+  return frame_extents_from(x.longs(client, "_NET_FRAME_EXTENTS", XA_CARDINAL));
 }
 
 bool same(const desktop::Rect& a, const desktop::Rect& b) {
@@ -125,18 +115,7 @@ void leave_maximized(XConnection& x, Window client) {
 
 std::optional<desktop::Rect> client_frame(XConnection& x, Window client) {
   XBatch batch(x);
-  const std::size_t size_asked = batch.size(client);
-  const std::size_t origin_asked = batch.origin(client);
-  const std::size_t extents_asked =
-      batch.property(client, x.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
-  const std::optional<desktop::Size> size = batch.size_value(size_asked);
-  const std::optional<desktop::Point> origin = batch.origin_value(origin_asked);
-  if (!size || !origin) return std::nullopt;
-  const FrameExtents extents = extents_from(batch.property_value(extents_asked).longs(XA_CARDINAL));
-  return desktop::Rect{origin->x - static_cast<double>(extents.left),
-                       origin->y - static_cast<double>(extents.top),
-                       size->width + static_cast<double>(extents.left + extents.right),
-                       size->height + static_cast<double>(extents.top + extents.bottom)};
+  return batch.frame_value(batch.frame(client));
 }
 
 bool is_minimized(XConnection& x, Window client) {

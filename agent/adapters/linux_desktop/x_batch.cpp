@@ -1,5 +1,6 @@
 #include "adapters/linux_desktop/x_batch.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 
 #include <cstdlib>
@@ -25,6 +26,12 @@ Reply<T> reply_of(xcb_connection_t* connection, Read read, std::optional<unsigne
 }
 
 }  // namespace
+
+FrameExtents frame_extents_from(const std::vector<unsigned long>& items) {
+  if (items.size() < 4) return {};
+  return {static_cast<long>(items[0]), static_cast<long>(items[1]), static_cast<long>(items[2]),
+          static_cast<long>(items[3])};
+}
 
 std::vector<unsigned long> PropertyValue::longs(Atom wanted) const {
   if (type != wanted || format != 32) return {};
@@ -81,16 +88,23 @@ std::size_t XBatch::creator(Window window) {
   return pending_.size() - 1;
 }
 
-std::size_t XBatch::size(Window window) {
-  pending_.push_back(xcb_get_geometry(connection_, static_cast<xcb_window_t>(window)).sequence);
-  return pending_.size() - 1;
+std::size_t XBatch::frame(Window client) {
+  const auto id = static_cast<xcb_window_t>(client);
+  pending_.push_back(xcb_get_geometry(connection_, id).sequence);
+  pending_.push_back(
+      xcb_translate_coordinates(connection_, id, static_cast<xcb_window_t>(x_.root()), 0, 0)
+          .sequence);
+  property(client, x_.atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+  return pending_.size() - 3;
 }
 
-std::size_t XBatch::origin(Window window) {
-  pending_.push_back(xcb_translate_coordinates(connection_, static_cast<xcb_window_t>(window),
-                                               static_cast<xcb_window_t>(x_.root()), 0, 0)
-                         .sequence);
-  return pending_.size() - 1;
+std::size_t XBatch::text(Window window, const char* utf8_property, const char* legacy_property) {
+  // Texts up to 256 KiB.
+  constexpr std::uint32_t kTextWords = 65536;
+  const std::size_t asked =
+      property(window, x_.atom(utf8_property), x_.atom("UTF8_STRING"), kTextWords);
+  property(window, x_.atom(legacy_property), XA_STRING, kTextWords);
+  return asked;
 }
 
 std::optional<unsigned int> XBatch::take(std::size_t asked) {
@@ -147,19 +161,28 @@ std::optional<long> XBatch::creator_value(std::size_t asked) {
   return std::nullopt;
 }
 
-std::optional<desktop::Size> XBatch::size_value(std::size_t asked) {
-  const auto reply = reply_of<xcb_get_geometry_reply_t, xcb_get_geometry_cookie_t>(
+std::optional<desktop::Rect> XBatch::frame_value(std::size_t asked) {
+  const auto size = reply_of<xcb_get_geometry_reply_t, xcb_get_geometry_cookie_t>(
       connection_, xcb_get_geometry_reply, take(asked));
-  if (!reply) return std::nullopt;
-  return desktop::Size{static_cast<double>(reply->width), static_cast<double>(reply->height)};
+  const auto origin =
+      reply_of<xcb_translate_coordinates_reply_t, xcb_translate_coordinates_cookie_t>(
+          connection_, xcb_translate_coordinates_reply, take(asked + 1));
+  const FrameExtents extents = frame_extents_from(property_value(asked + 2).longs(XA_CARDINAL));
+  if (!size || !origin || !origin->same_screen) return std::nullopt;
+  return desktop::Rect{static_cast<double>(origin->dst_x - extents.left),
+                       static_cast<double>(origin->dst_y - extents.top),
+                       static_cast<double>(size->width + extents.left + extents.right),
+                       static_cast<double>(size->height + extents.top + extents.bottom)};
 }
 
-std::optional<desktop::Point> XBatch::origin_value(std::size_t asked) {
-  const auto reply =
-      reply_of<xcb_translate_coordinates_reply_t, xcb_translate_coordinates_cookie_t>(
-          connection_, xcb_translate_coordinates_reply, take(asked));
-  if (!reply || !reply->same_screen) return std::nullopt;
-  return desktop::Point{static_cast<double>(reply->dst_x), static_cast<double>(reply->dst_y)};
+std::optional<std::string> XBatch::text_value(std::size_t asked) {
+  if (std::optional<std::string> text = property_value(asked).chars(x_.atom("UTF8_STRING"))) {
+    return text;
+  }
+  if (std::optional<std::string> legacy = property_value(asked + 1).chars(XA_STRING)) {
+    return utf8_from_latin1(*legacy);
+  }
+  return std::nullopt;
 }
 
 }  // namespace ombrix::linux_desktop

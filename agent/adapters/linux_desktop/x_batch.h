@@ -31,6 +31,13 @@ struct PropertyValue {
   std::optional<std::string> chars(Atom wanted) const;
 };
 
+// A frame's decorations around its client (_NET_FRAME_EXTENTS); none when the window manager
+// sets none.
+struct FrameExtents {
+  long left = 0, right = 0, top = 0, bottom = 0;
+};
+FrameExtents frame_extents_from(const std::vector<unsigned long>& items);
+
 // What a window's attributes and geometry say together, as XGetWindowAttributes gives them.
 struct WindowAttributes {
   bool viewable = false;
@@ -52,10 +59,10 @@ class XBatch {
   std::size_t attributes(Window window);
   // The process that created `window` (X Resource extension 1.2), where the server tells it.
   std::size_t creator(Window window);
-  // Its width and height, border left out.
-  std::size_t size(Window window);
-  // Its top-left corner in root coordinates.
-  std::size_t origin(Window window);
+  // A client's frame in root coordinates, its decorations included.
+  std::size_t frame(Window client);
+  // A text property: UTF8_STRING when set, else the legacy Latin-1 one.
+  std::size_t text(Window window, const char* utf8_property, const char* legacy_property);
 
   PropertyValue property_value(std::size_t asked);
   // Bottom to top; empty when the window went away.
@@ -63,8 +70,9 @@ class XBatch {
   // Nothing when the window went away.
   std::optional<WindowAttributes> attributes_value(std::size_t asked);
   std::optional<long> creator_value(std::size_t asked);
-  std::optional<desktop::Size> size_value(std::size_t asked);
-  std::optional<desktop::Point> origin_value(std::size_t asked);
+  // Nothing once the window is gone.
+  std::optional<desktop::Rect> frame_value(std::size_t asked);
+  std::optional<std::string> text_value(std::size_t asked);
 
  private:
   // The sequence number of a reply, cleared once read.
