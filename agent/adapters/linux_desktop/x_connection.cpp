@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "adapters/linux_desktop/x_batch.h"
+
 namespace ombrix::linux_desktop {
 namespace {
 
@@ -87,24 +89,8 @@ std::optional<unsigned long> XConnection::cardinal(Window window, const char* pr
 
 std::optional<std::string> XConnection::text(Window window, const char* utf8_property,
                                              const char* legacy_property) {
-  for (const auto& [name, type] : {std::pair{utf8_property, atom("UTF8_STRING")},
-                                   std::pair{legacy_property, Atom{XA_STRING}}}) {
-    Atom actual_type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display_, window, atom(name), 0, 65536, False, type, &actual_type,
-                           &format, &count, &after, &raw) != Success) {
-      continue;
-    }
-    const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (actual_type != type || format != 8 || !data) continue;
-    const auto* chars = reinterpret_cast<const char*>(data.get());
-    if (type == XA_STRING) return utf8_from_latin1(std::string_view(chars, count));
-    return std::string(chars, count);
-  }
-  return std::nullopt;
+  XBatch batch(*this);
+  return batch.text_value(batch.text(window, utf8_property, legacy_property));
 }
 
 bool XConnection::has_property(Window window, const char* property) {
