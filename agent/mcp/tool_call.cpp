@@ -96,16 +96,9 @@ double screenshot_edge(const json::Object& result) {
 
 // The length of the compact text of `value`, counted as it would be written.
 std::size_t compact_size(const json::Value& value) {
-  class CountingSink final : public json::Sink {
-   public:
-    bool write(std::string_view bytes) override {
-      size += bytes.size();
-      return true;
-    }
-    std::size_t size = 0;
-  } sink;
+  json::CountingSink sink;
   json::write_compact(value, sink);
-  return sink.size;
+  return sink.written;
 }
 
 // For a state result whose screenshot makes the tool result larger than kMaxResultBytes: the

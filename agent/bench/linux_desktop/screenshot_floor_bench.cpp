@@ -35,16 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The answer's bytes counted, as a pipe the host drains.
-class CountingSink final : public ombrix::json::Sink {
- public:
-  bool write(std::string_view bytes) override {
-    written += bytes.size();
-    return true;
-  }
-  std::size_t written = 0;
-};
-
 // The whole root window in one shared-memory image, grabbed again on every call.
 class SharedGrab {
  public:
@@ -149,7 +139,7 @@ void BM_StateScreenshotAgainstFloor(benchmark::State& state) {
     ombrix::AgentContext context{gallery.desktop->platform(), {}, {}, {}};
     ombrix::StateCommand request;
     request.elements = false;
-    CountingSink sink;
+    ombrix::json::CountingSink sink;
     const auto answer = ombrix::desktop::run_state(context, request);
     if (!answer.ok()) {
       state.SkipWithError(answer.error().message.c_str());

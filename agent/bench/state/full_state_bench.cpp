@@ -56,16 +56,6 @@ constexpr const char* kScene = R"({
   "frontmost": 10,
   "pointer": [500, 300]})";
 
-// Where the answer goes: counted, not kept, like a pipe the host app drains.
-class CountingSink final : public json::Sink {
- public:
-  bool write(std::string_view bytes) override {
-    written += bytes.size();
-    return true;
-  }
-  std::size_t written = 0;
-};
-
 struct Fixture {
   explicit Fixture(const std::string& scene = kScene)
       : mac(load(scene)),
@@ -99,7 +89,7 @@ struct Fixture {
 
 void BM_FullStateCommand(benchmark::State& state) {
   Fixture fixture;
-  CountingSink sink;
+  json::CountingSink sink;
   for (auto _ : state) {
     const Outcome outcome = desktop::run_state(fixture.context, StateCommand{});
     if (!outcome.ok()) {
@@ -159,7 +149,7 @@ void BM_MarksOverPlainState(benchmark::State& state) {
   StateCommand plain;
   StateCommand marked;
   marked.marks = true;
-  CountingSink sink;
+  json::CountingSink sink;
   const auto process_time = [] {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -272,7 +262,7 @@ BENCHMARK(BM_EncodeMarkedJpeg)->Unit(benchmark::kMillisecond);
 void BM_Base64AndWrite(benchmark::State& state) {
   Fixture fixture;
   const auto jpeg = sim::encode_jpeg(fixture.render(), 0.7).value_or(std::vector<std::uint8_t>{});
-  CountingSink sink;
+  json::CountingSink sink;
   for (auto _ : state) {
     json::Object screenshot;
     screenshot.set("b64", desktop::base64_encode(jpeg));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ class StringSink final : public Sink {
     return true;
   }
   std::string text;
+};
+
+// Counts the bytes written and keeps none: an answer's size without its text.
+class CountingSink final : public Sink {
+ public:
+  bool write(std::string_view bytes) override {
+    written += bytes.size();
+    return true;
+  }
+  std::size_t written = 0;
 };
 
 // Writes through a stdio stream (its own buffer; no flush).
