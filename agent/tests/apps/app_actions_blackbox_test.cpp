@@ -36,16 +36,6 @@ constexpr std::string_view kAppsScene = R"json({
   "frontmost": 10
 })json";
 
-std::vector<std::string> answers(const test::AgentRun& run) {
-  std::vector<std::string> out;
-  for (const json::Value& response : run.responses) {
-    const json::Object& fields = response.as_object();
-    const json::Value* result = fields.find("result");
-    out.push_back(json::to_compact_string(result != nullptr ? *result : *fields.find("error")));
-  }
-  return out;
-}
-
 TEST(AppActionsBlackBox, QuitsHidesAndUnhides) {
   const test::AgentRun run = test::run_agent(
       kAppsScene, {
@@ -60,7 +50,7 @@ TEST(AppActionsBlackBox, QuitsHidesAndUnhides) {
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   const std::string editor = R"({"bundleId":"com.example.editor","name":"Editor","pid":10})";
   const std::string browser = R"({"bundleId":"com.example.browser","name":"Browser","pid":30})";
-  EXPECT_EQ(answers(run),
+  EXPECT_EQ(run.answers(),
             (std::vector<std::string>{
                 R"({"passwordManagers":1})",
                 R"({"hidden":)" + browser + "}",
@@ -96,7 +86,7 @@ TEST(AppActionsBlackBox, RefusedBeforeAnythingIsAsked) {
                   });
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   EXPECT_EQ(
-      answers(run),
+      run.answers(),
       (std::vector<std::string>{
           R"({"passwordManagers":1})",
           R"({"code":"password_manager","message":"Vault is a password manager"})",
@@ -110,7 +100,7 @@ TEST(AppActionsBlackBox, RefusedBeforeAnythingIsAsked) {
   const test::AgentRun locked =
       test::run_agent(locked_scene, {R"({"cmd":"quit","name":"Browser"})"});
   ASSERT_EQ(locked.exit_status, 0) << locked.standard_error;
-  EXPECT_EQ(answers(locked),
+  EXPECT_EQ(locked.answers(),
             (std::vector<std::string>{R"({"code":"locked","message":"This Mac is locked"})"}));
   EXPECT_TRUE(run.records("terminate").empty());
   EXPECT_TRUE(locked.records("terminate").empty());

@@ -60,16 +60,6 @@ constexpr std::string_view kExtrasScene = R"json({
   ]
 })json";
 
-std::vector<std::string> answers(const test::AgentRun& run) {
-  std::vector<std::string> out;
-  for (const json::Value& response : run.responses) {
-    const json::Object& fields = response.as_object();
-    const json::Value* result = fields.find("result");
-    out.push_back(json::to_compact_string(result != nullptr ? *result : *fields.find("error")));
-  }
-  return out;
-}
-
 TEST(MenuExtrasBlackBox, ListsEveryAppsExtrasAndPressesThemAlongTheirMenus) {
   const test::AgentRun run = test::run_agent(
       kExtrasScene,
@@ -91,7 +81,7 @@ TEST(MenuExtrasBlackBox, ListsEveryAppsExtrasAndPressesThemAlongTheirMenus) {
            std::string(name) + R"(","pid":)" + std::to_string(pid) + "},";
   };
   EXPECT_EQ(
-      answers(run),
+      run.answers(),
       (std::vector<std::string>{
           R"({"passwordManagers":1})",
           R"({"extras":[)" + app("Editor", "editor", 10) +
@@ -130,7 +120,7 @@ TEST(MenuExtrasBlackBox, RefusedOnALockedScreen) {
       {R"({"cmd":"menuExtras"})", R"({"cmd":"menuExtras","path":["Sync","Pause Syncing"]})"});
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
   const std::string locked = R"({"code":"locked","message":"This Mac is locked"})";
-  EXPECT_EQ(answers(run), (std::vector<std::string>{locked, locked}));
+  EXPECT_EQ(run.answers(), (std::vector<std::string>{locked, locked}));
   EXPECT_TRUE(run.records("action").empty());
 }
 

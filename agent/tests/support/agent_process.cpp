@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "json/reader.h"
+#include "json/writer.h"
 #include "protocol_exchanges.h"
 
 extern char** environ;
@@ -86,6 +87,19 @@ std::vector<json::Object> AgentRun::records(std::string_view kind) const {
     if (name && name->is_string() && name->as_string() == kind) found.push_back(record);
   }
   return found;
+}
+
+std::vector<std::string> AgentRun::answers() const {
+  std::vector<std::string> out;
+  for (const json::Value& response : responses) {
+    const json::Value* answer = nullptr;
+    if (response.is_object()) {
+      answer = response.as_object().find("result");
+      if (answer == nullptr) answer = response.as_object().find("error");
+    }
+    out.push_back(answer != nullptr ? json::to_compact_string(*answer) : "<absent>");
+  }
+  return out;
 }
 
 namespace {

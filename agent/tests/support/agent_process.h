@@ -23,6 +23,9 @@ struct AgentRun {
 
   // The event-log records of one kind ("event", "action", "openURL", ...).
   std::vector<json::Object> records(std::string_view kind) const;
+
+  // Each response's "result", or its "error", as compact JSON ("<absent>" for neither).
+  std::vector<std::string> answers() const;
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
